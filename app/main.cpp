@@ -12,7 +12,9 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Korvane Quorvel"));
+    // The application's own title. Not its display name: the window system would append that to
+    // the window's title, which the switcher finds the designer by.
+    QApplication::setApplicationName(QStringLiteral("Korvane Quorvel"));
     quorvel::ApplyDarkLook(app);
 
     quorvel::DesignerDeps deps;

@@ -44,6 +44,10 @@ void EditHistory::BeginGroup() {
 
 void EditHistory::EndGroup() {
     if (m_groupDepth > 0 && --m_groupDepth == 0) {
+        // A group that came back to where it began (a drag cancelled) leaves no step.
+        if (m_groupHasStep && !m_undo.empty() && SameBytes(m_undo.back(), m_current)) {
+            m_undo.pop_back();
+        }
         m_groupHasStep = false;
     }
 }

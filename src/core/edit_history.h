@@ -23,7 +23,8 @@ public:
     // group, joins the group's step) and drops whatever could have been redone. True when it did.
     bool Record(const TPipSetup& now);
 
-    // Groups nest; the step is closed when the outermost group ends.
+    // Groups nest; the step is closed when the outermost group ends. A group whose record ends as
+    // it began leaves no step.
     void BeginGroup();
     void EndGroup();
 

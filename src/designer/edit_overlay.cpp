@@ -1,5 +1,8 @@
 #include "designer/edit_overlay.h"
 
+#include <QFocusEvent>
+#include <QHideEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -210,6 +213,9 @@ EditOverlay::Hit EditOverlay::HitAt(QPointF videoPoint) const {
 }
 
 void EditOverlay::mousePressEvent(QMouseEvent* event) {
+    if (Dragging()) {
+        EndDrag(); // the release was lost, or another button came in the middle of the drag
+    }
     setFocus(Qt::MouseFocusReason);
     if (event->button() != Qt::LeftButton || m_record == nullptr || VideoRect().isEmpty()) {
         QWidget::mousePressEvent(event);
@@ -236,6 +242,9 @@ void EditOverlay::mousePressEvent(QMouseEvent* event) {
 }
 
 void EditOverlay::mouseMoveEvent(QMouseEvent* event) {
+    if (Dragging() && !event->buttons().testFlag(Qt::LeftButton)) {
+        EndDrag(); // the release went elsewhere
+    }
     if (Dragging()) {
         DragTo(event->position(), event->modifiers());
         event->accept();
@@ -259,6 +268,38 @@ void EditOverlay::leaveEvent(QEvent* event) {
         unsetCursor();
     }
     QWidget::leaveEvent(event);
+}
+
+void EditOverlay::keyPressEvent(QKeyEvent* event) {
+    if (Dragging() && event->key() == Qt::Key_Escape) {
+        CancelDrag();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void EditOverlay::focusOutEvent(QFocusEvent* event) {
+    if (Dragging()) {
+        EndDrag();
+    }
+    QWidget::focusOutEvent(event);
+}
+
+void EditOverlay::hideEvent(QHideEvent* event) {
+    if (Dragging()) {
+        EndDrag();
+    }
+    QWidget::hideEvent(event);
+}
+
+void EditOverlay::CancelDrag() {
+    const TPipEntry& start = m_startRecord[static_cast<std::size_t>(m_dragPip - 1)];
+    if (!SameEntry(start, m_lastSent)) {
+        m_lastSent = start;
+        emit dragged(m_dragPip, start);
+    }
+    EndDrag();
 }
 
 void EditOverlay::DragTo(QPointF widgetPoint, Qt::KeyboardModifiers modifiers) {

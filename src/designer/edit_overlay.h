@@ -40,6 +40,9 @@ public:
     QPointF ToVideo(QPointF widgetPoint) const;
     QPointF ToWidget(QPointF videoPoint) const;
 
+    // A drag ends with the release of the button and with every way the release can be lost: a
+    // move with no button held, another button pressed, the focus lost, the layer hidden. What it
+    // did stays, as one step. Escape cancels it instead.
     bool Dragging() const { return m_handle != EditHandle::None; }
     const std::vector<SnapGuide>& Guides() const { return m_guides; }
 
@@ -57,6 +60,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     double VideoPerWidgetPixel() const;
@@ -68,6 +74,8 @@ private:
     Hit HitAt(QPointF videoPoint) const;
     void DragTo(QPointF widgetPoint, Qt::KeyboardModifiers modifiers);
     void EndDrag();
+    // Escape: the PIP goes back to where the drag began, and the drag ends.
+    void CancelDrag();
     void UpdateCursor(QPointF widgetPoint);
 
     const TPipSetup* m_record = nullptr;

@@ -15,6 +15,7 @@
 
 #include <exception>
 
+#include "designer/accessible_buttons.h"
 #include "designer/null_link.h"
 #include "designer/null_preview.h"
 #include "designer/preview_area.h"
@@ -56,6 +57,7 @@ TfrmQuorvel::TfrmQuorvel(DesignerDeps deps, QWidget* parent)
     , m_preview(std::move(deps.preview))
     , SaveDesktop1(std::move(deps.settings))
     , m_taskHalt(std::move(deps.taskHalt)) {
+    InstallButtonAccessibility();
     if (!m_preview) {
         m_preview = std::make_unique<NullPreview>();
     }
@@ -69,6 +71,7 @@ TfrmQuorvel::TfrmQuorvel(DesignerDeps deps, QWidget* parent)
     if (!m_link) {
         m_link = std::make_unique<NullLink>(static_cast<quint64>(winId()));
     }
+    m_link->SetDesignerTitle(windowTitle());
     connect(m_link.get(), &SwitcherLink::restoreRequested, this,
             [this] { ProcessMessage(kRestoreInfo); });
     connect(m_preview.get(), &PreviewPort::videoSizeChanged, this, &TfrmQuorvel::VideoSizeChanged);

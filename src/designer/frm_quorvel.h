@@ -82,6 +82,8 @@ public:
     const PipInputLists& InputLists() const { return m_oInputLists; }
     int FatorAjuste() const { return m_iFatorAjuste; }
     VideoSize Video() const { return {m_iVideoWidth, m_iVideoHeight}; }
+    // True once the preview told the video size; otherwise says why nothing is written.
+    bool VideoSizeKnownOrSay();
     QString DefaultFolder() const { return m_sDefaultFolder; }
     bool StartPIP() const { return m_bStartPIP; }
     bool Closing() const { return m_bClosing; }

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "designer/accessible_buttons.h"
 #include "designer/dark_look.h"
 #include "designer/frm_quorvel.h"
 #include "designer/geometry.h"
@@ -224,6 +226,11 @@ QWidget* TfrmQuorvel::BuildBottomBar() {
     ButtonAplicar->setObjectName(QStringLiteral("ButtonAplicar"));
     ButtonAplicar->setText(QStringLiteral("Salvar"));
     ButtonAplicar->setAccessibleName(QStringLiteral("Salvar"));
+    // From the keyboard too, anywhere in the window.
+    ButtonAplicar->setShortcut(QKeySequence::Save);
+    ButtonAplicar->setToolTip(
+        QStringLiteral("Salvar (%1)")
+            .arg(QKeySequence(QKeySequence::Save).toString(QKeySequence::NativeText)));
     ButtonAplicar->setFixedSize(86, 49);
     connect(ButtonAplicar, &QToolButton::clicked, this, &TfrmQuorvel::ButtonAplicarClick);
     row->addWidget(ButtonAplicar);
@@ -431,6 +438,11 @@ void TfrmQuorvel::BuildMenus() {
         item->setChecked(step == kDefaultAdjustStep);
         steps->addAction(item);
         connect(item, &QAction::triggered, this, [this, item] { N11Click(item); });
+    }
+    // The right-click menus, for screen readers and UI automation too.
+    SetAccessibleContextMenu(cxRTTIInspector1, PopupMenu1);
+    if (auto* panel = findChild<QWidget*>(QStringLiteral("Panel1"))) {
+        SetAccessibleContextMenu(panel, PopupMenu2);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "core/layout_checks.h"
+#include "designer/accessible_buttons.h"
 #include "designer/frm_quorvel.h"
 #include "designer/pictures.h"
 #include "designer/preview_area.h"
@@ -115,6 +116,7 @@ void TfrmQuorvel::BuildEditing() {
     m_overlay->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_overlay, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_editMenu->popup(m_overlay->mapToGlobal(pos)); });
+    SetAccessibleContextMenu(m_overlay, m_editMenu);
 }
 
 QMenu* TfrmQuorvel::BuildEditMenu() {
@@ -349,6 +351,9 @@ void TfrmQuorvel::PastePipLook() {
 }
 
 void TfrmQuorvel::AskApplyGeometryToAllSlots() {
+    if (!VideoSizeKnownOrSay()) {
+        return;
+    }
     const int pip = SelectedPip();
     QStringList names;
     for (int slot = 1; slot <= static_cast<int>(m_tiles.size()); ++slot) {
@@ -370,6 +375,9 @@ void TfrmQuorvel::AskApplyGeometryToAllSlots() {
 }
 
 void TfrmQuorvel::ApplyGeometryToAllSlots() {
+    if (!VideoSizeKnownOrSay()) {
+        return;
+    }
     const int pip = SelectedPip();
     const TPipEntry source = SelectedEntry();
     auto place = [&](TPipSetup& setup) {
@@ -430,6 +438,9 @@ void TfrmQuorvel::ButtonAplicarClick() {
         ShowMessage(QStringLiteral("Escolha um modelo, de PIP A a PIP F, antes de salvar."), true);
         return;
     }
+    if (!VideoSizeKnownOrSay()) {
+        return;
+    }
     if (m_saveCheckBox != nullptr) {
         m_saveCheckBox->raise();
         return; // the list is still open
@@ -451,7 +462,22 @@ void TfrmQuorvel::ButtonAplicarClick() {
     connect(m_saveCheckBox, &QDialog::finished, this, [this] { m_saveCheckBox = nullptr; });
 }
 
+bool TfrmQuorvel::VideoSizeKnownOrSay() {
+    // A template's name carries the video size: one written before the size is known would be
+    // named 0x0, and the switcher never reads it.
+    if (m_iVideoWidth > 0 && m_iVideoHeight > 0) {
+        return true;
+    }
+    ShowMessage(QStringLiteral("Nada foi gravado: o tamanho do vídeo ainda não é conhecido. Espere "
+                               "a prévia mostrar a imagem do programa e tente de novo."),
+                true);
+    return false;
+}
+
 void TfrmQuorvel::SaveSlot() {
+    if (!VideoSizeKnownOrSay()) {
+        return;
+    }
     const int picker = ComboPIPType->currentIndex();
     m_oStruct[0].PIPType = picker;
     RecordChanged();

@@ -89,6 +89,9 @@ void TfrmQuorvel::VideoSizeChanged(int width, int height) {
 
 void TfrmQuorvel::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange && m_link) {
+        m_link->SetDesignerTitle(windowTitle());
+    }
     if (event->type() != QEvent::WindowStateChange) {
         return;
     }

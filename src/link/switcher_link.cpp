@@ -8,6 +8,8 @@ SwitcherLink::SwitcherLink(quint64 designerWindowId, QObject* parent)
 
 SwitcherLink::~SwitcherLink() = default;
 
+void SwitcherLink::SetDesignerTitle(const QString& /*title*/) {}
+
 bool SwitcherLink::NotifyTemplateSaved(qint32 slot, qint32 pickerIndex) {
     const std::optional<qint32> code = SavedTemplateCode(slot, pickerIndex);
     if (!code) {

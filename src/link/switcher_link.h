@@ -46,6 +46,10 @@ public:
     // no switcher runs, and the designer minimises.
     bool SendMinimiseRequest();
 
+    // The designer window's title changed. On Windows the switcher finds the designer by its
+    // window class and title, so the link's own window takes the title too; elsewhere nothing.
+    virtual void SetDesignerTitle(const QString& title);
+
     quint64 designerWindowId() const { return m_designerWindowId; }
 
 signals:

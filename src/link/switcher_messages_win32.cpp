@@ -47,6 +47,65 @@ DesignerMessage ClassifyDesignerMessage(const SwitcherMessages& messages, HWND d
                                                        : DesignerMessage::IgnoredRequest;
 }
 
+namespace {
+
+struct Relay {
+    UINT quorvel;
+    RelayHandler handler;
+    void* context;
+};
+
+LRESULT CALLBACK RelayProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* relay = reinterpret_cast<Relay*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (relay != nullptr && relay->quorvel != 0 && message == relay->quorvel) {
+        MSG received{};
+        received.hwnd = window;
+        received.message = message;
+        received.wParam = wParam;
+        received.lParam = lParam;
+        relay->handler(relay->context, received);
+        return 0;
+    }
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        delete relay;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+} // namespace
+
+HWND CreateDesignerRelayWindow(const wchar_t* title, RelayHandler handler, void* context) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSW registration{};
+    registration.lpfnWndProc = RelayProcedure;
+    registration.hInstance = instance;
+    registration.lpszClassName = kDesignerWindowClass;
+    if (RegisterClassW(&registration) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        return nullptr;
+    }
+    auto* relay = new Relay{RegisterWindowMessageW(kQuorvelMessageName), handler, context};
+    // Top-level, so that FindWindowW and a message to every top-level window reach it; never
+    // shown, and a tool window, so that no taskbar button appears for it.
+    const HWND window =
+        CreateWindowExW(WS_EX_TOOLWINDOW, kDesignerWindowClass, title, WS_OVERLAPPED, 0, 0, 0, 0,
+                        nullptr, nullptr, instance, relay);
+    // A window that failed after its creation began has freed the relay data already
+    // (WM_NCDESTROY); one that failed before keeps those few bytes.
+    return window;
+}
+
+void DestroyDesignerRelayWindow(HWND window) {
+    if (window != nullptr) {
+        DestroyWindow(window);
+    }
+}
+
 std::int32_t QuorvelInfo(LPARAM lParam) {
     return static_cast<std::int32_t>(
         static_cast<std::uint32_t>(static_cast<std::uint64_t>(lParam) & 0xFFFFFFFFu));

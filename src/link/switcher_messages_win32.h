@@ -48,6 +48,19 @@ enum class DesignerMessage {
 DesignerMessage ClassifyDesignerMessage(const SwitcherMessages& messages, HWND designer,
                                         const MSG& message);
 
+// The window the switcher knows the designer by: a hidden top-level window of this class, titled
+// "Quorvel" or "Quorvel - <caption>".
+inline constexpr wchar_t kDesignerWindowClass[] = L"TfrmQuorvel";
+
+// Gets every "Quorvel Message" that reaches the relay window, on the thread that created it.
+using RelayHandler = void (*)(void* context, const MSG& message);
+
+// Creates the hidden relay window of class kDesignerWindowClass with `title`; its procedure hands
+// every "Quorvel Message" to handler(context, message) and answers it with 0. nullptr when the
+// window cannot be made. Destroy it on the thread that created it.
+HWND CreateDesignerRelayWindow(const wchar_t* title, RelayHandler handler, void* context);
+void DestroyDesignerRelayWindow(HWND window);
+
 // The request of a "Quorvel Message": the low 32 bits of its LPARAM.
 std::int32_t QuorvelInfo(LPARAM lParam);
 

@@ -31,11 +31,6 @@ int InputNumberOfUrl(const QString& url) {
     return digits.toInt();
 }
 
-QString DesignerSettingsPath() {
-    return WithTrailingDelimiter(GetSpecialFolder(kCsidlAppData)) + QStringLiteral("quorvel") +
-           kPathDelimiter + QStringLiteral("quorvel.sav");
-}
-
 std::map<int, QString> ReadInputMap(const QString& settingsPath) {
     std::map<int, QString> map;
     static const QRegularExpression keyPattern(QStringLiteral("^StreviaInput([0-9]{1,9})$"),

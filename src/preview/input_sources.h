@@ -24,10 +24,6 @@ QString InputUrl(int inputNumber);
 // n for "mp://StreviaInput<n>" (n from 1, no sign, any case of the prefix); 0 for anything else.
 int InputNumberOfUrl(const QString& url);
 
-// The designer's settings file: <application data>/quorvel/quorvel.sav. Other programs (the
-// command-line tool) read the same file, so the name does not follow the running executable.
-QString DesignerSettingsPath();
-
 // The lines StreviaInput<n>=<value> of section [Inputs] (section and key names in any case, blanks
 // around names and values ignored, empty values skipped). Empty when the file cannot be read.
 // The file is UTF-8 when it decodes as such, otherwise the ANSI code page.

@@ -9,6 +9,7 @@
 #include "preview/media/video_format.h"
 #include "preview/playback_worker.h"
 #include "storage/handoff.h"
+#include "storage/save_desktop.h"
 #include "util/helpers.h"
 
 namespace quorvel {

@@ -621,6 +621,10 @@ QString SettingsFilePath(TtoStorePlace place, const QString& customUserSettingsF
            QStringLiteral(".sav");
 }
 
+QString DesignerSettingsPath(const QString& designerExecutable) {
+    return SettingsFilePath(TtoStorePlace::toUserSettingsFolder, designerExecutable);
+}
+
 TSaveDesktop::TSaveDesktop(QObject* owner)
     : TCustomSaveDesktop(owner)
     , FRegDiretorio(QString::fromUtf16(kDefaultRegDiretorio)) {

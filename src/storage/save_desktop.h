@@ -199,6 +199,11 @@ private:
 // The designer's file is SettingsFilePath(TtoStorePlace::toUserSettingsFolder, {}).
 QString SettingsFilePath(TtoStorePlace place, const QString& customUserSettingsFolder);
 
+// The designer's settings file, which holds the window's settings and the [Inputs] map, for the
+// running designer: SettingsFilePath(toUserSettingsFolder, {}), named after its executable. Another
+// program (the command-line tool) names the designer's executable: <application data>/P/P.sav.
+QString DesignerSettingsPath(const QString& designerExecutable = {});
+
 // The store in the registry or in an INI file. Properties after construction: RegDiretorio
 // kDefaultRegDiretorio, HKey hkCurrentUser, Style toRegistry, StoreIni toUserSettingsFolder,
 // CustomUserSettingsFolder empty. A form applies them in that order.

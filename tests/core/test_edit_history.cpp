@@ -55,6 +55,16 @@ TEST(EditHistory, AGroupIsOneStepAndTheLimitDropsTheOldest) {
     ASSERT_TRUE(EditHistory::SameBytes(*history.Undo(), a));
     EXPECT_FALSE(history.CanUndo());
 
+    // A group that ends where it began (a cancelled drag) is no step; the one before stays.
+    history.Reset(a);
+    history.Record(Changed(a, 2, 7));
+    history.BeginGroup();
+    history.Record(Changed(Changed(a, 2, 7), 1, 40));
+    history.Record(Changed(a, 2, 7));
+    history.EndGroup();
+    ASSERT_TRUE(EditHistory::SameBytes(*history.Undo(), a));
+    EXPECT_FALSE(history.CanUndo());
+
     history.Reset(a);
     for (int x = 1; x <= 5; ++x) {
         history.Record(Changed(a, 1, x));

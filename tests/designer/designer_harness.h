@@ -15,6 +15,7 @@
 
 #include "designer/frm_quorvel.h"
 #include "designer/null_preview.h"
+#include "support/temp_home.h"
 
 namespace quorvel::test {
 
@@ -124,6 +125,12 @@ inline void UseTemporaryHome(const QTemporaryDir& home) {
     QVERIFY(home.isValid());
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
     qputenv("HOME", home.path().toUtf8());
+#ifdef _WIN32
+    // Put back when the next home is chosen, and at the test program's end.
+    static std::optional<AppDataRedirect> appData;
+    appData.reset();
+    appData.emplace(home.filePath(QStringLiteral("data")));
+#endif
     QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("data/Strevia"))));
     QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("Pictures"))));
 }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
@@ -262,6 +263,70 @@ private slots:
         QVERIFY(!w.CanRedo());
         // The grid shows the record it came back to.
         QCOMPARE(w.SelectedPIPObject()->PosX(), Entry(w.Struct(), w.SelectedPip()).PosX);
+    }
+
+    // Every way a drag can end without its release ends it: what it did stays as one undo step,
+    // later edits are steps of their own, and Escape puts the PIP back with no step at all.
+    void anInterruptedDragEndsAsOneStepAndEscapeCancelsIt_data() {
+        QTest::addColumn<QString>("interruption");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("release lost") << QStringLiteral("release lost") << true;
+        QTest::newRow("other button") << QStringLiteral("other button") << true;
+        QTest::newRow("focus lost") << QStringLiteral("focus lost") << true;
+        QTest::newRow("hidden") << QStringLiteral("hidden") << true;
+        QTest::newRow("escape") << QStringLiteral("escape") << false;
+    }
+    void anInterruptedDragEndsAsOneStepAndEscapeCancelsIt() {
+        QFETCH(QString, interruption);
+        QFETCH(bool, kept);
+        TPipSetup setup = InitialPipSetup();
+        setup[0] = ShownPip(400, 300, 480, 270);
+        Designer d = StartOn(setup);
+        TfrmQuorvel& w = *d.window;
+        EditOverlay* overlay = w.Overlay();
+        auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                        Qt::MouseButtons held) {
+            QMouseEvent event(type, at, overlay->mapToGlobal(at), button, held, Qt::NoModifier);
+            QApplication::sendEvent(overlay, &event);
+        };
+        const QPoint from = At(overlay, 640, 435);
+        QTest::mousePress(overlay, Qt::LeftButton, {}, from);
+        send(QEvent::MouseMove, from + QPoint(40, 20), Qt::NoButton, Qt::LeftButton);
+        QVERIFY(overlay->Dragging());
+        const int draggedX = Entry(w.Struct(), 1).PosX;
+        QVERIFY(draggedX > 400);
+
+        if (interruption == QLatin1String("release lost")) {
+            send(QEvent::MouseMove, from + QPoint(60, 30), Qt::NoButton, Qt::NoButton);
+        } else if (interruption == QLatin1String("other button")) {
+            send(QEvent::MouseButtonPress, from + QPoint(40, 20), Qt::RightButton,
+                 Qt::LeftButton | Qt::RightButton);
+        } else if (interruption == QLatin1String("focus lost")) {
+            Control<QComboBox>(w, "ComboPIP")->setFocus();
+        } else if (interruption == QLatin1String("hidden")) {
+            overlay->hide();
+            overlay->show();
+        } else {
+            QTest::keyClick(overlay, Qt::Key_Escape);
+        }
+        QVERIFY(!overlay->Dragging());
+        // A move with no button held moves nothing any more.
+        send(QEvent::MouseMove, from + QPoint(100, 60), Qt::NoButton, Qt::NoButton);
+        if (!kept) {
+            QCOMPARE(Bytes(w.Struct()), Bytes(setup));
+            QVERIFY(!w.CanUndo());
+            return;
+        }
+        QCOMPARE(Entry(w.Struct(), 1).PosX, draggedX);
+        // No group is left open: a nudge is a step of its own.
+        overlay->setFocus();
+        QTest::keyClick(overlay, Qt::Key_Right);
+        QCOMPARE(Entry(w.Struct(), 1).PosX, draggedX + 10);
+        QTest::keyClick(overlay, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Entry(w.Struct(), 1).PosX, draggedX);
+        QTest::keyClick(overlay, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Bytes(w.Struct()), Bytes(setup));
+        QVERIFY(!w.CanUndo());
     }
 
     void theEditingKeysNudgeZoomAndSelect() {

@@ -1,6 +1,7 @@
 // The designer window driven as an operator drives it, on the offscreen platform, with a hand-off
 // file and templates in a temporary data home, no preview engine and no switcher.
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -8,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -15,6 +17,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +39,7 @@
 #include "designer/preview_area.h"
 #include "designer/property_grid.h"
 #include "designer_harness.h"
+#include "storage/save_desktop.h"
 #include "storage/template_file.h"
 #include "util/helpers.h"
 
@@ -92,6 +96,35 @@ void CloseNextModalBox(QString* text) {
         }
     });
     poll->start(20);
+}
+
+// The first accessible object under `root` (itself included) with that name, depth first.
+QAccessibleInterface* FindAccessible(QAccessibleInterface* root, const QString& name,
+                                     int depth = 0) {
+    if (root == nullptr || depth > 40) {
+        return nullptr;
+    }
+    if (root->text(QAccessible::Name) == name) {
+        return root;
+    }
+    for (int i = 0; i < root->childCount(); ++i) {
+        if (QAccessibleInterface* found = FindAccessible(root->child(i), name, depth + 1)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// Does the named accessible action of the object with that name, as a screen reader would.
+bool DoAccessible(QWidget* window, const QString& name, const QString& action) {
+    QAccessibleInterface* target =
+        FindAccessible(QAccessible::queryAccessibleInterface(window), name);
+    if (target == nullptr || target->actionInterface() == nullptr ||
+        !target->actionInterface()->actionNames().contains(action)) {
+        return false;
+    }
+    target->actionInterface()->doAction(action);
+    return true;
 }
 
 } // namespace
@@ -218,6 +251,89 @@ private slots:
         QVERIFY(d.window->findChild<QMessageBox*>(QStringLiteral("QuorvelMessage")) != nullptr);
         QVERIFY(QDir(Strevia()).entryList({QStringLiteral("PIPTemplate*")}).isEmpty());
         QVERIFY(d.link->sent.empty());
+    }
+
+    // Before the preview has told the video size a template would be named 0x0, which the
+    // switcher never reads: "Salvar" and the six-slot command refuse, say why and write nothing.
+    void salvarBeforeTheVideoSizeIsKnownWritesNothing() {
+        WriteHandoff({1, 2, 4, 20, QStringLiteral("x"), 1});
+        Designer d = Make(VideoSize{0, 0});
+        Start(d);
+        QVERIFY(Control(*d.window, "ButPIP2")->isChecked());
+        QTest::mouseClick(Control(*d.window, "ButtonAplicar"), Qt::LeftButton);
+        auto* box = d.window->findChild<QMessageBox*>(QStringLiteral("QuorvelMessage"));
+        QVERIFY(box != nullptr);
+        QVERIFY2(box->text().contains(QStringLiteral("tamanho do vídeo")), qPrintable(box->text()));
+        d.window->findChild<QAction*>(QStringLiteral("AcaoAplicarEmTodos"))->trigger();
+        QVERIFY(d.window->findChild<QMessageBox*>(QStringLiteral("AplicarEmTodos")) == nullptr);
+        QVERIFY(QDir(Strevia()).entryList({QStringLiteral("PIPTemplate*")}).isEmpty());
+        QVERIFY(d.link->sent.empty());
+    }
+
+    // The window's settings and the preview's [Inputs] are one file, named after the executable,
+    // so that a renamed designer does not split them.
+    void settingsAndInputsShareOneFile() {
+        const QString path = DesignerSettingsPath();
+        QCOMPARE(MakeDesignerSaveDesktop()->IniFileName(), path);
+        const QString program = ExecutableBaseName();
+        QVERIFY2(QDir::fromNativeSeparators(path).endsWith(program + u'/' + program +
+                                                           QStringLiteral(".sav")),
+                 qPrintable(path));
+    }
+
+    // Through the accessibility interface every checkable button runs its click handler, a
+    // layout button gives the record its click gives, and every menu item is found by its text
+    // under the control that opens its menu and does what choosing it does.
+    void accessibleActionsDoWhatClicksDo() {
+        WriteHandoff({1, 1, 4, 20, QStringLiteral("x"), 1});
+        Designer d = Make();
+        Start(d);
+        TfrmQuorvel& w = *d.window;
+        const QString press = QAccessibleActionInterface::pressAction();
+        const QString toggle = QAccessibleActionInterface::toggleAction();
+        for (QAbstractButton* button : w.findChildren<QAbstractButton*>()) {
+            if (!button->isCheckable() || !button->isEnabled()) {
+                continue;
+            }
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button);
+            QVERIFY(iface != nullptr && iface->actionInterface() != nullptr);
+            QSignalSpy clicks(button, &QAbstractButton::clicked);
+            iface->actionInterface()->doAction(toggle);
+            QVERIFY2(clicks.count() == 1, qPrintable(button->objectName()));
+        }
+
+        // A layout button by a click and by its accessible action.
+        QTest::mouseClick(Control(w, "Button4"), Qt::LeftButton);
+        const QByteArray clicked = Bytes(w.Struct());
+        const int clickedPicker = Control<QComboBox>(w, "ComboPIPType")->currentIndex();
+        QTest::mouseClick(Control(w, "Button1"), Qt::LeftButton);
+        QVERIFY(Bytes(w.Struct()) != clicked);
+        QVERIFY(DoAccessible(&w, Control(w, "Button4")->text(), toggle));
+        QCOMPARE(Bytes(w.Struct()), clicked);
+        QCOMPARE(Control<QComboBox>(w, "ComboPIPType")->currentIndex(), clickedPicker);
+        // A tile opens its slot.
+        QVERIFY(DoAccessible(&w, QStringLiteral("PIP C"), toggle));
+        QCOMPARE(w.ButtonIndex(), 3);
+
+        // The "Editar" menu, the right-click menus of the grid and the adjustment panel.
+        QVERIFY(!w.Overlay()->Options().grid);
+        QVERIFY(DoAccessible(&w, QStringLiteral("Mostrar grade"), press));
+        QVERIFY(w.Overlay()->Options().grid);
+        QVERIFY(DoAccessible(&w, QStringLiteral("20"), press));
+        QCOMPARE(w.FatorAjuste(), 20);
+        const QByteArray beforeCrop = Bytes(w.Struct());
+        QVERIFY(DoAccessible(&w, QStringLiteral("50% Direita"), press));
+        QVERIFY(Bytes(w.Struct()) != beforeCrop);
+        // "Editar" itself opens its menu, which runs a loop of its own: it is closed from there.
+        auto* menu = w.findChild<QMenu*>(QStringLiteral("MenuEditar"));
+        QVERIFY(menu != nullptr);
+        bool opened = false;
+        connect(menu, &QMenu::aboutToShow, this, [&] {
+            opened = true;
+            QTimer::singleShot(0, menu, &QMenu::close);
+        });
+        QVERIFY(DoAccessible(&w, QStringLiteral("Editar"), press));
+        QTRY_VERIFY(opened);
     }
 
     void previewThatCannotStartIsReportedAndOpensNoSlot() {

@@ -9,6 +9,7 @@
 #include "preview/media/video_format.h"
 #include "preview/offline_render.h"
 #include "storage/handoff.h"
+#include "storage/save_desktop.h"
 #include "storage/template_file.h"
 #include "util/helpers.h"
 
@@ -91,7 +92,7 @@ int RunRender(const QStringList& args) {
     request.indexProgram = ReadIndexProgram(handoff);
     request.inputCount = ReadQuantPreview(handoff);
     request.handoffPath = handoff;
-    request.settingsPath = DesignerSettingsPath();
+    request.settingsPath = DesignerSettingsPath(QStringLiteral("quorvel"));
     request.executableFolder = ExecutableFolder();
 
     const OfflineRenderResult result = RenderLayoutFrame(request);
