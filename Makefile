@@ -3,7 +3,7 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
 
-.PHONY: all deps build run test test-release test-asan test-tsan test-fuzz fuzz check-format format bench
+.PHONY: all deps build run test test-release test-asan test-tsan test-fuzz test-windows test-package fuzz check-format format bench windows windows-deps package
 
 all: build
 
@@ -50,8 +50,30 @@ fuzz: deps
 	cmake --build --preset fuzz -j $(JOBS)
 	bash fuzz/run-fuzz.sh build/fuzz $(FUZZ_LONG_SECONDS)
 
+# The Windows build: its libraries from Debian's sources once (about 30 minutes on 2 cores, kept in
+# ~/.cache/quorvel/windows-deps), the cross build, the Windows tests under Wine, the zip and the
+# installer in dist/.
+windows-deps: deps
+	@bash scripts/windows-deps.sh
+
+windows: deps
+	@bash scripts/windows-build.sh
+
+# The Windows tier of `make test`: only when the Windows libraries are built already.
+test-windows: deps build
+	@bash scripts/windows-build.sh --tests
+
+# The Debian package in dist/, and its checks.
+package: build
+	cd build/release && cpack -G DEB
+	mkdir -p dist && cp build/release/dist/quorvel_*_amd64.deb dist/
+	@ls -l dist/quorvel_*_amd64.deb
+
+test-package: package
+	@bash scripts/check-package.sh dist
+
 # The release run comes last so that its summary closes the output.
-test: check-format test-tsan test-asan test-fuzz test-release
+test: check-format test-tsan test-asan test-fuzz test-windows test-package test-release
 
 bench: build
 	@for b in build/release/bench/bench_*; do [ -x "$$b" ] && "$$b"; done

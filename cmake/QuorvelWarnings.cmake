@@ -15,9 +15,15 @@ function(quorvel_gtest name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     quorvel_target_warnings(${name})
-    # Cases are found in the sources at configure time, so each becomes its own CTest case with
-    # the labels set here.
-    gtest_add_tests(TARGET ${name} SOURCES ${ARG_SOURCES} TEST_LIST _cases)
+    if(WIN32)
+        # Under Wine each process costs a start of its own: one CTest case per executable.
+        add_test(NAME ${name} COMMAND ${name})
+        set(_cases ${name})
+    else()
+        # Cases are found in the sources at configure time, so each becomes its own CTest case
+        # with the labels set here.
+        gtest_add_tests(TARGET ${name} SOURCES ${ARG_SOURCES} TEST_LIST _cases)
+    endif()
     set_tests_properties(${_cases} PROPERTIES LABELS "unit;${ARG_LABELS}"
                          ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
@@ -28,9 +34,15 @@ function(quorvel_qtest name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test)
     quorvel_target_warnings(${name})
-    add_test(NAME ${name} COMMAND ${name} -platform offscreen)
+    # On Windows (under Wine) the real platform plug-in, in a real window.
+    if(WIN32)
+        set(_platform windows)
+    else()
+        set(_platform offscreen)
+    endif()
+    add_test(NAME ${name} COMMAND ${name} -platform ${_platform})
     set_tests_properties(${name} PROPERTIES LABELS "widgets;${ARG_LABELS}"
-                         ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+                         ENVIRONMENT "QT_QPA_PLATFORM=${_platform}")
 endfunction()
 
 # Collects the sources of a folder: every .cpp and .h in it (not in subfolders), where files

@@ -222,6 +222,9 @@ private:
     bool m_bStartTimerDone = false;
     bool m_bShown = false;
     bool m_bHandlingMinimize = false;
+    // A minimise handed to the switcher is being undone: the window system's own echoes of it
+    // (Windows reports the minimise again after the restore) are undone too, but not sent again.
+    bool m_bHandingBackMinimize = false;
     qint32 m_iPosX = 0;
     qint32 m_iPosY = 0;
     qint32 m_iWidth = 0;

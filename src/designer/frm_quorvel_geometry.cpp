@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QScreen>
+#include <QTimer>
 #include <QWindowStateChangeEvent>
 
 #include "designer/frm_quorvel.h"
@@ -11,6 +12,14 @@
 #include "designer/preview_area.h"
 
 namespace quorvel {
+
+namespace {
+
+// How long after a minimise was handed back to the switcher the window system's echoes of it are
+// taken as the same minimise.
+constexpr int kMinimizeEchoMs = 500;
+
+} // namespace
 
 void TfrmQuorvel::LoadWindowGeometry() {
     m_iPosX = kUnsetMarker;
@@ -108,11 +117,18 @@ void TfrmQuorvel::HandleMinimizeRequest(Qt::WindowStates previous) {
     }
     m_bHandlingMinimize = true;
     try {
-        if (m_link->SendMinimiseRequest()) {
+        if (m_bHandingBackMinimize || m_link->SendMinimiseRequest()) {
             if (isMinimized()) {
-                // Queued: the window system is still inside its own state change.
+                m_bHandingBackMinimize = true;
+                // Queued: the window system is still inside its own state change. Echoes of the
+                // same minimise may follow for a moment after the restore.
                 QMetaObject::invokeMethod(
-                    this, [this, previous] { setWindowState(previous & ~Qt::WindowMinimized); },
+                    this,
+                    [this, previous] {
+                        setWindowState(previous & ~Qt::WindowMinimized);
+                        QTimer::singleShot(kMinimizeEchoMs, this,
+                                           [this] { m_bHandingBackMinimize = false; });
+                    },
                     Qt::QueuedConnection);
             }
         } else if (!isMinimized()) {

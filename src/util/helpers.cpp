@@ -1,5 +1,7 @@
 #include "util/helpers.h"
 
+#include "util/executable_path.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,13 +30,7 @@ QString ExecutablePath() {
     if (QCoreApplication::instance() != nullptr) {
         return QCoreApplication::applicationFilePath();
     }
-#ifdef __linux__
-    const QString link = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    if (!link.isEmpty()) {
-        return link;
-    }
-#endif
-    return {};
+    return SystemExecutablePath();
 }
 
 } // namespace

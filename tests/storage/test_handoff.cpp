@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "storage/handoff.h"
+#include "support/files.h"
 #include "support/temp_home.h"
 
 using namespace quorvel;
@@ -39,7 +40,7 @@ protected:
 } // namespace
 
 TEST_F(Handoff, MissingFileGivesTheDefaults) {
-    EXPECT_TRUE(path.endsWith(QStringLiteral("/Strevia/Quorvel.dat")));
+    EXPECT_TRUE(path.endsWith(test::Native(QStringLiteral("/Strevia/Quorvel.dat"))));
     EXPECT_EQ(ReadIndexProgram(path), 1);
     EXPECT_EQ(ReadButtonIndex(path), 1);
     EXPECT_EQ(ReadQuantPreview(path), 4);

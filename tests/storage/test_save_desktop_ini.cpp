@@ -18,6 +18,8 @@
 #include "util/helpers.h"
 
 using namespace quorvel;
+using test::Native;
+using test::NativeLines;
 using test::ReadAll;
 using test::WriteAll;
 
@@ -50,7 +52,7 @@ struct DesignerStore {
 
 QString DesignerFile(const test::TempHome& home) {
     const QString name = ExecutableBaseName();
-    return home.DataHome() + u'/' + name + u'/' + name + ".sav";
+    return Native(home.DataHome() + u'/' + name + u'/' + name + ".sav");
 }
 
 } // namespace
@@ -76,12 +78,12 @@ TEST(SaveDesktopIni, FirstRunGivesNeverStoredThenCloseWritesFiveKeysInRegistrati
         designer.SaveDesktop1.ExportaControles();
     }
     EXPECT_EQ(ReadAll(DesignerFile(home)),
-              QByteArray("[Quorvel]\n"
-                         "DesignerPosWindowX=12\n"
-                         "DesignerPosWindowY=-30\n"
-                         "DesignerWindowWidth=1280\n"
-                         "DesignerWindowHeight=800\n"
-                         "DefaultFolderOpenImages=/srv/mídia/fundos/\n"));
+              NativeLines("[Quorvel]\n"
+                          "DesignerPosWindowX=12\n"
+                          "DesignerPosWindowY=-30\n"
+                          "DesignerWindowWidth=1280\n"
+                          "DesignerWindowHeight=800\n"
+                          "DefaultFolderOpenImages=/srv/mídia/fundos/\n"));
 
     DesignerStore next;
     EXPECT_EQ(next.m_iPosX, 12);
@@ -230,7 +232,7 @@ TEST(SaveDesktopIni, EveryKindRoundTripsAndBooleansAreOneOrZero) {
         store.AdicionarVariavel("no", &no, true);
         store.AdicionarVariavel("text", &text, "");
         store.ExportaControles();
-        EXPECT_TRUE(ReadAll(store.IniFileName()).contains("\nyes=1\nno=0\n"));
+        EXPECT_TRUE(ReadAll(store.IniFileName()).contains(NativeLines("\nyes=1\nno=0\n")));
     }
     TSaveDesktop store;
     store.SetStyle(TtoStyle::toIniFile);
@@ -252,21 +254,21 @@ TEST(SaveDesktopIni, WhereTheFileLies) {
     test::TempHome home;
     TSaveDesktop store;
     const QString exe = ExecutableBaseName();
-    EXPECT_EQ(store.IniFileName(), home.DataHome() + u'/' + exe + u'/' + exe + ".sav");
+    EXPECT_EQ(store.IniFileName(), Native(home.DataHome() + u'/' + exe + u'/' + exe + ".sav"));
     EXPECT_TRUE(QFileInfo(home.DataHome() + u'/' + exe).isDir())
         << "the folder is made when the place is fixed";
 
     store.SetCustomUserSettingsFolder("   ");
-    EXPECT_EQ(store.IniFileName(), home.DataHome() + u'/' + exe + u'/' + exe + ".sav");
+    EXPECT_EQ(store.IniFileName(), Native(home.DataHome() + u'/' + exe + u'/' + exe + ".sav"));
 
     store.SetCustomUserSettingsFolder("Perfil");
-    EXPECT_EQ(store.IniFileName(), home.DataHome() + "/Perfil/Perfil.sav");
+    EXPECT_EQ(store.IniFileName(), Native(home.DataHome() + "/Perfil/Perfil.sav"));
     EXPECT_TRUE(QFileInfo(home.DataHome() + "/Perfil").isDir());
 
     store.SetStoreIni(TtoStorePlace::toCurrentFolder);
     EXPECT_EQ(store.IniFileName(), ExecutableFolder() + exe + ".sav");
     EXPECT_EQ(SettingsFilePath(TtoStorePlace::toUserSettingsFolder, {}),
-              home.DataHome() + u'/' + exe + u'/' + exe + ".sav");
+              Native(home.DataHome() + u'/' + exe + u'/' + exe + ".sav"));
 }
 
 TEST(SaveDesktopIni, KeysAnotherProgramAddedWhileRunningAreKept) {
@@ -339,7 +341,8 @@ TEST(SaveDesktopIni, SameNameRegisteredTwiceEndsWithTheLaterValue) {
     store.AdicionarVariavel("N", &first, 0);
     store.AdicionarVariavel("N", &second, 0);
     store.ExportaControles();
-    EXPECT_TRUE(ReadAll(store.IniFileName()).endsWith("\nN=2\n"));
+    EXPECT_TRUE(ReadAll(store.IniFileName()).endsWith(NativeLines("\nN=2\n")));
     // The section is the default key's text while RegDiretorio is left alone.
-    EXPECT_TRUE(ReadAll(store.IniFileName()).startsWith("[\\SOFTWARE\\Marivel\\SaveDesktop]\n"));
+    EXPECT_TRUE(ReadAll(store.IniFileName())
+                    .startsWith(NativeLines("[\\SOFTWARE\\Marivel\\SaveDesktop]\n")));
 }

@@ -23,4 +23,17 @@ inline void WriteAll(const QString& path, const QByteArray& bytes) {
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
+// A path as the system writes it: the '/' of a test's expectation are '\' on Windows.
+inline QString Native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+// Lines as a new file of this platform holds them: "\n" is "\r\n" on Windows.
+inline QByteArray NativeLines(QByteArray text) {
+#ifdef _WIN32
+    text.replace("\n", "\r\n");
+#endif
+    return text;
+}
+
 } // namespace quorvel::test

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QTimer>
 
+#include "support/files.h"
 #include "support/temp_home.h"
 #include "util/ansi_codepage.h"
 #include "util/helpers.h"
@@ -62,10 +63,11 @@ TEST(IsImageFileName, StillImagesByExtensionOnly) {
 TEST(Folders, UserDataFolderIsCreatedUnderTheDataHome) {
     test::TempHome home;
     const QString folder = GetUserDataFolder(QStringLiteral("Strevia"));
-    EXPECT_EQ(folder, home.DataHome() + QStringLiteral("/Strevia/"));
+    EXPECT_EQ(folder, test::Native(home.DataHome() + QStringLiteral("/Strevia/")));
     EXPECT_TRUE(FolderExists(folder));
     // With no subfolder the folder is named after the executable.
-    EXPECT_EQ(GetUserDataFolder(QString()), home.DataHome() + u'/' + ExecutableBaseName() + u'/');
+    EXPECT_EQ(GetUserDataFolder(QString()),
+              test::Native(home.DataHome() + u'/' + ExecutableBaseName() + u'/'));
     EXPECT_EQ(ExecutableBaseName(), QStringLiteral("test_helpers"));
 }
 
@@ -81,7 +83,7 @@ TEST(Folders, ForceFolderMakesEveryLevelAndRefusesAnEmptyPath) {
 
 TEST(Folders, SpecialFoldersHaveNoTrailingDelimiter) {
     test::TempHome home;
-    EXPECT_EQ(GetSpecialFolder(kCsidlAppData), home.DataHome());
+    EXPECT_EQ(GetSpecialFolder(kCsidlAppData), test::Native(home.DataHome()));
     EXPECT_FALSE(GetSpecialFolder(kCsidlCommonPictures).endsWith(u'/'));
     EXPECT_TRUE(GetSpecialFolder(12345).isEmpty());
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <random>
 
+#include "support/files.h"
 #include "support/temp_home.h"
 #include "util/helpers.h"
 #include "util/image/image_tools.h"
@@ -257,6 +258,8 @@ TEST_F(JpegFiles, ConverterFailures) {
 
 TEST_F(JpegFiles, TempCopyLiesInTheApplicationDataTempFolder) {
     EXPECT_EQ(TempJPEGCopyPath(QStringLiteral("/media/shows/back.jpg")),
-              GetUserDataFolder(QString()) + QStringLiteral("Temp/Strevia_Temp_back.jpg"));
-    EXPECT_TRUE(TempJPEGCopyPath(QStringLiteral("back.jpg")).startsWith(m_home.DataHome()));
+              GetUserDataFolder(QString()) +
+                  test::Native(QStringLiteral("Temp/Strevia_Temp_back.jpg")));
+    EXPECT_TRUE(
+        TempJPEGCopyPath(QStringLiteral("back.jpg")).startsWith(test::Native(m_home.DataHome())));
 }

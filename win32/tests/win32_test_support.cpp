@@ -5,16 +5,16 @@
 
 namespace quorvel::win32::test {
 
-namespace {
-
-constexpr UINT kSettleMarker = WM_APP + 1;
-
 std::wstring FolderOfThisProgram() {
     wchar_t path[MAX_PATH] = {};
     const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring folder(path, length);
     return folder.substr(0, folder.find_last_of(L"\\/") + 1);
 }
+
+namespace {
+
+constexpr UINT kSettleMarker = WM_APP + 1;
 
 std::wstring SimulatorPath() {
     return FolderOfThisProgram() + L"strevia-switcher-sim.exe";

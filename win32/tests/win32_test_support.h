@@ -76,4 +76,7 @@ int RunRestore(const std::wstring& arguments);
 
 std::string Decimal(HWND window);
 
+// The folder of the running test program, ending in a backslash.
+std::wstring FolderOfThisProgram();
+
 } // namespace quorvel::win32::test

@@ -1,5 +1,7 @@
 #include "preview/media/ffmpeg_support.h"
 
+#include "preview/media/capture_input.h"
+
 #include <mutex>
 #include <vector>
 
@@ -61,8 +63,9 @@ bool DemuxContext::Open(const QString& url, int (*interrupt)(void*), void* opaqu
     if (url.contains(u'*')) {
         inputFormat = av_find_input_format("image2");
         av_dict_set(&options, "pattern_type", "glob", 0);
-    } else if (url.startsWith(QLatin1String("/dev/video"))) {
-        inputFormat = av_find_input_format("video4linux2");
+    } else if (const CaptureInput capture = CaptureInputOf(url); capture.format != nullptr) {
+        inputFormat = av_find_input_format(capture.format);
+        name = capture.name;
     }
     const int opened = avformat_open_input(&m_format, name.constData(), inputFormat, &options);
     av_dict_free(&options);

@@ -20,11 +20,8 @@ std::uint32_t* AllocatePixels(int width, int height) {
     }
     std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
     bytes = (bytes + kAlignment - 1) / kAlignment * kAlignment;
-    void* p = std::aligned_alloc(kAlignment, bytes);
-    if (p == nullptr) {
-        throw std::bad_alloc();
-    }
-    return static_cast<std::uint32_t*>(p);
+    // Throws std::bad_alloc when it fails; C's aligned_alloc does not exist on Windows.
+    return static_cast<std::uint32_t*>(::operator new (bytes, std::align_val_t{kAlignment}));
 }
 
 } // namespace
@@ -35,7 +32,7 @@ MediaFrame::MediaFrame(int width, int height, std::uint32_t* pixels)
     , m_pixels(pixels) {}
 
 MediaFrame::~MediaFrame() {
-    std::free(m_pixels);
+    ::operator delete (m_pixels, std::align_val_t{kAlignment});
 }
 
 MutableFramePtr MediaFrame::CreateUninitialised(int width, int height) {

@@ -1,20 +1,17 @@
 #include "util/file_sync.h"
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
+#include <io.h>
 
 #include <cerrno>
 #include <cstring>
 
 namespace quorvel {
 
-QString SyncToDisk([[maybe_unused]] QFileDevice& file) {
-#ifndef _WIN32
-    if (::fdatasync(file.handle()) != 0) {
+QString SyncToDisk(QFileDevice& file) {
+    // _commit flushes the file's buffers to the disk (FlushFileBuffers).
+    if (::_commit(file.handle()) != 0) {
         return QString::fromLocal8Bit(std::strerror(errno));
     }
-#endif
     return {};
 }
 

@@ -1,0 +1,7 @@
+# Per generator: the file names the README gives.
+if(CPACK_GENERATOR STREQUAL "ZIP")
+    set(CPACK_PACKAGE_FILE_NAME "Quorvel-${CPACK_PACKAGE_VERSION}-win64")
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+elseif(CPACK_GENERATOR STREQUAL "NSIS")
+    set(CPACK_PACKAGE_FILE_NAME "Quorvel-${CPACK_PACKAGE_VERSION}-win64-setup")
+endif()
