@@ -59,7 +59,7 @@ else()
     set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quorvel.korvane.com/")
     set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
     set(CPACK_PACKAGE_DESCRIPTION
-        "Quorvel designs the picture-in-picture layouts of the Strevia Switcher: up to four PIP\n windows over the programme picture, placed, sized, cropped and bordered, in six template\n slots per set, with a live preview of the switcher's inputs.")
+        "Quorvel designs the picture-in-picture layouts of the Strevia Switcher:\n up to four PIP windows over the programme picture, placed, sized, cropped\n and bordered, in six template slots per set, with a live preview of the\n switcher's inputs.")
 endif()
 
 include(CPack)

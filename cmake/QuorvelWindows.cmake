@@ -70,7 +70,10 @@ add_custom_target(windows-runtime ALL DEPENDS ${_stamp})
 # licences and the pictures the designer looks for beside its executable.
 function(quorvel_windows_install)
     install(TARGETS quorvel quorvel-tool strevia-switcher-sim RUNTIME DESTINATION .)
-    install(FILES ${QUORVEL_WINDOWS_DLLS} ${PROJECT_SOURCE_DIR}/win32/qt.conf DESTINATION .)
+    # Only what the programs load: the tests' Qt Test and what no program imports stay out.
+    set(_shipped ${QUORVEL_WINDOWS_DLLS})
+    list(FILTER _shipped EXCLUDE REGEX "/(Qt6Test|Qt6OpenGL|Qt6Concurrent|libjpeg-62)[.]dll$")
+    install(FILES ${_shipped} ${PROJECT_SOURCE_DIR}/win32/qt.conf DESTINATION .)
     foreach(_plugin ${QUORVEL_WINDOWS_PLUGINS})
         get_filename_component(_kind ${_plugin} DIRECTORY)
         if(EXISTS ${QUORVEL_WINDOWS_DEPS}/plugins/${_plugin})
@@ -79,10 +82,7 @@ function(quorvel_windows_install)
     endforeach()
     install(FILES ${PROJECT_SOURCE_DIR}/win32/package/LEIAME.txt DESTINATION .)
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/win32/package/licences/ DESTINATION licences)
-    install(FILES ${QUORVEL_WINDOWS_DEPS}/licences/qtbase-LICENSE.LGPL3
-                  ${QUORVEL_WINDOWS_DEPS}/licences/ffmpeg-COPYING.LGPLv2.1
-                  ${QUORVEL_WINDOWS_DEPS}/licences/libjpeg-turbo-LICENSE.md
-            DESTINATION licences OPTIONAL)
+    install(DIRECTORY ${QUORVEL_WINDOWS_DEPS}/licences/ DESTINATION licences)
     if(EXISTS ${CMAKE_BINARY_DIR}/pictures/back_transp.png)
         install(FILES ${CMAKE_BINARY_DIR}/pictures/back_transp.png DESTINATION .)
     endif()

@@ -10,5 +10,5 @@ dpkg-deb -x "$deb" "$tmp"
 desktop-file-validate "$tmp/usr/share/applications/com.korvane.Quorvel.desktop"
 appstreamcli validate --no-net --explain "$tmp/usr/share/metainfo/com.korvane.Quorvel.metainfo.xml"
 # Errors fail (exit 1); warnings are printed.
-lintian --no-tag-display-limit --fail-on error "$deb"
+lintian --tag-display-limit 0 --fail-on error "$deb"
 echo "package: $(basename "$deb") passed desktop-file-validate, appstreamcli and lintian"

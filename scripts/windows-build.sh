@@ -75,5 +75,6 @@ if [ "$mode" != --tests ]; then
     (cd "$build" && cpack -G ZIP && cpack -G NSIS)
     cp "$build"/dist/Quorvel-*-win64.zip "$build"/dist/Quorvel-*-win64-setup.exe "$root/dist/"
     ls -l "$root"/dist/Quorvel-*-win64*
+    bash "$root/win32/check-packages.sh" "$build/dist" "$build/bin"
 fi
 echo "windows tier: done in $((SECONDS - started)) s"
