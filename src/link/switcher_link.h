@@ -32,8 +32,9 @@ public:
     // notice is lost, silently.
     virtual void SendStreviaMessage(qint32 code) = 0;
 
-    // Looks the switcher up now. On D-Bus this is one short round trip to the bus (at most one
-    // second when the bus does not answer).
+    // Whether the switcher runs, without waiting. On Windows its window is looked up now; on
+    // D-Bus the link follows the owner of the switcher's bus name as the bus announces it, so a
+    // switcher that just started counts once that news has reached the window thread.
     virtual bool SwitcherRunning() const = 0;
 
     // "Salvar" wrote the slot's template: forms the saved-template code and sends it. Returns

@@ -5,6 +5,9 @@
 
 #include <QDBusConnection>
 #include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QThreadPool>
 
 namespace quorvel {
@@ -34,6 +37,7 @@ public:
             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"));
         request << QString::fromLatin1(dbus::kDesignerBusName) << 0u;
         m_connection.asyncCall(request);
+        FollowTheSwitcher();
     }
 
     ~DBusSwitcherLink() override {
@@ -61,14 +65,45 @@ public:
         });
     }
 
-    bool SwitcherRunning() const override {
-        return dbus::NameHasOwner(m_connection, QString::fromLatin1(dbus::kSwitcherBusName));
-    }
+    // What the bus last said of the switcher's name: no round trip on the window thread.
+    bool SwitcherRunning() const override { return m_switcherRunning; }
 
 private:
+    // Keeps m_switcherRunning current: one question to the bus, answered later, and then every
+    // change of the name's owner as the bus announces it.
+    void FollowTheSwitcher() {
+        const QString name = QString::fromLatin1(dbus::kSwitcherBusName);
+        m_watcher.setConnection(m_connection);
+        m_watcher.setWatchMode(QDBusServiceWatcher::WatchForOwnerChange);
+        m_watcher.addWatchedService(name);
+        connect(&m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+                [this](const QString&, const QString&, const QString& newOwner) {
+                    m_ownerChangeSeen = true;
+                    m_switcherRunning = !newOwner.isEmpty();
+                });
+        QDBusMessage ask = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+        ask << name;
+        auto* answer = new QDBusPendingCallWatcher(
+            m_connection.asyncCall(ask, dbus::kBusCallTimeout_ms), this);
+        connect(answer, &QDBusPendingCallWatcher::finished, this,
+                [this](QDBusPendingCallWatcher* call) {
+                    const QDBusPendingReply<bool> reply = *call;
+                    // A change announced meanwhile is newer than this answer.
+                    if (!m_ownerChangeSeen && reply.isValid()) {
+                        m_switcherRunning = reply.value();
+                    }
+                    call->deleteLater();
+                });
+    }
+
     QDBusConnection m_connection;
     dbus::DesignerBusObject m_busObject;
     QThreadPool m_pool;
+    QDBusServiceWatcher m_watcher;
+    bool m_switcherRunning = false; // window thread
+    bool m_ownerChangeSeen = false;
 };
 
 } // namespace

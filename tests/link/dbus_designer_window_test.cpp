@@ -56,6 +56,8 @@ private slots:
         QVERIFY(simulator.Start());
         StandInDesigner window;
         ShowWithFocusOnSecond(window);
+        // The link knows of the switcher once the bus has answered, without waiting for it.
+        QTRY_VERIFY(window.link().SwitcherRunning());
         if (maximised) {
             const QRect normal = window.geometry();
             window.showMaximized();

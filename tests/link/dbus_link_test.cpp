@@ -34,7 +34,8 @@ TEST(DBusLink, SwitcherRunningFollowsTheSimulator) {
     {
         test::SimulatorProcess simulator;
         ASSERT_TRUE(simulator.Start());
-        EXPECT_TRUE(link->SwitcherRunning());
+        // The bus announces the new owner; nothing is asked on the window thread.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return link->SwitcherRunning(); }, test::kWait_ms));
     }
     // A switcher that ended is found no more: a stale answer would swallow minimise requests.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !link->SwitcherRunning(); }, test::kWait_ms));
@@ -44,6 +45,8 @@ TEST(DBusLink, NoticesReachTheSimulatorInOrderWithTheWindowId) {
     test::SimulatorProcess simulator;
     ASSERT_TRUE(simulator.Start());
     const auto link = SwitcherLink::Create(kDesignerId);
+    // A switcher that ran before the link was made is known once the bus has answered.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link->SwitcherRunning(); }, test::kWait_ms));
 
     EXPECT_TRUE(link->NotifyTemplateSaved(4, 12));
     EXPECT_TRUE(link->NotifyTemplateSaved(1, 0));
