@@ -159,6 +159,13 @@ void PlaybackWorker::PublishLayout(const TPipSetup& layout) {
     m_core->layout = std::move(snapshot);
 }
 
+void PlaybackWorker::PublishScene(const TPipSetup& layout, media::FramePtr borders) {
+    auto snapshot = std::make_shared<const TPipSetup>(layout);
+    std::lock_guard lock(m_core->mutex);
+    m_core->layout = std::move(snapshot);
+    m_core->borders.swap(borders);
+}
+
 void PlaybackWorker::PublishBorders(media::FramePtr borders) {
     std::lock_guard lock(m_core->mutex);
     m_core->borders.swap(borders);

@@ -82,6 +82,9 @@ public:
     void SetClosing(bool closing);     // m_bClosing: cycles only pause
     void PublishLayout(const TPipSetup& layout);
     void PublishBorders(media::FramePtr borders);
+    // The layout and the borders drawn for it, in one swap: no frame pairs one with the other's
+    // predecessor.
+    void PublishScene(const TPipSetup& layout, media::FramePtr borders);
 
     // Any thread.
     media::FramePtr LatestFrame() const;

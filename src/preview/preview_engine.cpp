@@ -118,12 +118,29 @@ void PreviewEngine::OpenSources(const QString& url, const std::map<int, QString>
 
 void PreviewEngine::PublishLayout(const TPipSetup& setup) {
     m_layout = setup;
+    // Once borders are drawn, a layout that moves them goes out with its own borders in the same
+    // swap, so that no frame shows a PIP moved and its border not.
+    if (m_borderSetup && !SameBorders(*m_borderSetup, setup)) {
+        if (media::FramePtr overlay = MakeBorderOverlay(m_pTranspFrame, setup, videoSize())) {
+            m_borderSetup = setup;
+            m_pFrameBorders = std::move(overlay);
+            if (m_worker) {
+                m_worker->PublishScene(setup, m_pFrameBorders);
+            }
+            return;
+        }
+    }
     if (m_worker) {
         m_worker->PublishLayout(setup);
     }
 }
 
 void PreviewEngine::RefreshBorders(const TPipSetup& setup) {
+    const VideoSize video = videoSize();
+    if (m_borderSetup && m_pFrameBorders && SameBorders(*m_borderSetup, setup) &&
+        m_pFrameBorders->size() == QSize(video.width, video.height)) {
+        return; // drawn already, with the layout that needed them, at this size
+    }
     m_borderSetup = setup;
     media::FramePtr overlay = MakeBorderOverlay(m_pTranspFrame, setup, videoSize());
     if (!overlay) {

@@ -6,10 +6,12 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <thread>
 
 #include "preview/composer.h"
 #include "preview/playback_worker.h"
 #include "preview/preview_engine.h"
+#include "support/pip_fixtures.h"
 #include "util/helpers.h"
 
 namespace quorvel {
@@ -162,6 +164,57 @@ TEST(PreviewEngine, BackgroundIsTheCheckerboardWhenPresentElseTheProgrammeInput)
     engine.StartPreview(startup);
     EXPECT_EQ(engine.backgroundUrl(),
               WithTrailingDelimiter(folder.path()) + QStringLiteral("checkerboard.png"));
+}
+
+// Between the window's report of a moved PIP and its request for new borders, the worker may
+// compose a frame: the layout goes out with the borders drawn for it, in one swap.
+TEST(PreviewEngine, APipMovedIsShownWithItsBorderInTheSameFrame) {
+    QTemporaryDir folder;
+    qputenv("XDG_DATA_HOME", folder.path().toUtf8());
+    QImage grey(1280, 720, QImage::Format_RGB32);
+    grey.fill(qRgb(128, 128, 128));
+    ASSERT_TRUE(grey.save(folder.filePath(QStringLiteral("checkerboard.png"))));
+    PreviewStartup startup;
+    startup.indexProgram = 1;
+    startup.inputCount = 4;
+    startup.handoffPath = folder.filePath(QStringLiteral("none.dat"));
+    startup.executableFolder = folder.path();
+    startup.settingsPath = folder.filePath(QStringLiteral("none.sav"));
+    PreviewEngine engine;
+    engine.InitVideo(20);
+    engine.StartPreview(startup);
+    engine.SetComposing(true);
+    const auto waitFor = [](const auto& done) {
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(5ms);
+        }
+        return done();
+    };
+    ASSERT_TRUE(waitFor([&] { return engine.videoSize().width == 1280; }));
+
+    TPipSetup before = InitialPipSetup();
+    before[0] = test::ShownPip(100, 100, 400, 300, 1);
+    before[0].Border = 8;
+    before[0].BorderColor = 0x00FF00; // green
+    engine.PublishLayout(before);
+    engine.RefreshBorders(before);
+    const QRgb green = qRgb(0, 255, 0) & 0xFFFFFFu;
+    const QRgb background = qRgb(128, 128, 128) & 0xFFFFFFu;
+    const auto pixel = [&](int x, int y) { return engine.LatestFrame()->pixel(x, y) & 0xFFFFFFu; };
+    ASSERT_TRUE(waitFor([&] { return pixel(300, 250) != background && pixel(103, 250) == green; }))
+        << "the first layout is never shown";
+
+    TPipSetup after = before;
+    after[0].PosX = 700;
+    after[0].PosY = 300;
+    engine.PublishLayout(after); // and no RefreshBorders yet
+    // A frame with the PIP at its new place (the old place shows the background again)...
+    ASSERT_TRUE(waitFor([&] { return pixel(300, 250) == background; }));
+    // ...has the border there too, and none at the old place.
+    EXPECT_EQ(pixel(703, 450), green);
+    EXPECT_NE(pixel(103, 250), green);
+    engine.StopPreview();
 }
 
 } // namespace
