@@ -112,8 +112,12 @@ void PreviewEngine::OpenSources(const QString& url, const std::map<int, QString>
     for (int i = 1; i <= m_inputCount; ++i) {
         m_inputs->readers[std::size_t(i)] = OpenSource(InputUrl(i), QString(), inputMap);
     }
-    m_background = OpenSource(url, QString(), inputMap);
     m_backgroundUrl = url;
+    const int programme = InputNumberOfUrl(url);
+    m_backgroundIsInput = programme >= 1 && programme <= m_inputCount &&
+                          m_inputs->readers[std::size_t(programme)] != nullptr;
+    m_background = m_backgroundIsInput ? m_inputs->readers[std::size_t(programme)]
+                                       : OpenSource(url, QString(), inputMap);
 }
 
 void PreviewEngine::PublishLayout(const TPipSetup& setup) {
@@ -199,7 +203,9 @@ void PreviewEngine::StopPreview() {
     }
     m_inputs.reset();
     if (m_background) {
-        m_background->CloseAsync();
+        if (!m_backgroundIsInput) { // an input's reader was closed with the inputs
+            m_background->CloseAsync();
+        }
         m_background.reset();
     }
 }

@@ -89,6 +89,9 @@ private:
     QString m_backgroundUrl;
     std::shared_ptr<InputSet> m_inputs;
     media::ReaderPtr m_background;
+    // The background is the programme input's own reader: one source opened once, its frames
+    // shared by the background and the PIPs that show it (a capture device takes one reader).
+    bool m_backgroundIsInput = false;
     std::unique_ptr<PlaybackWorker> m_worker;
     media::FramePtr m_stoppedFrame;
     VideoSize m_stoppedSize;

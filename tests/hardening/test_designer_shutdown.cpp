@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <arpa/inet.h>
@@ -27,6 +28,7 @@
 #include "designer/frm_quorvel.h"
 #include "designer/halt_watchdog.h"
 #include "hardening/loopback_listener.h"
+#include "storage/save_desktop.h"
 #include "support/temp_home.h"
 
 using namespace quorvel;
@@ -75,8 +77,9 @@ TEST(DesignerShutdown, ProcessIsGonePromptlyAfterTheWindowWhileAnInputHangs) {
     handoff += "Encerramento\r\n1\r\n";
     ASSERT_TRUE(QDir().mkpath(home.Strevia()));
     ASSERT_TRUE(WriteAll(home.Strevia() + QStringLiteral("Quorvel.dat"), handoff));
-    const QString settings = home.DataHome() + QStringLiteral("/quorvel/quorvel.sav");
-    ASSERT_TRUE(QDir().mkpath(home.DataHome() + QStringLiteral("/quorvel")));
+    // The designer's own settings file, where its preview reads [Inputs].
+    const QString settings = DesignerSettingsPath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).absolutePath()));
     ASSERT_TRUE(WriteAll(
         settings,
         QStringLiteral("[Inputs]\nStreviaInput1=tcp://127.0.0.1:%1\n").arg(port).toUtf8()));
