@@ -157,8 +157,9 @@ void PreviewComposer::SetUpBack(const QString& name, QSize video) {
         m_backReader.reset();
     }
     m_pendingBack.reset();
+    // Nothing of the file named before stays on screen.
+    m_pFrameBackOver.reset();
     if (m_bBackFileImage && !m_bBackFileImageSeq) {
-        m_pFrameBackOver.reset();
         auto pending = std::make_shared<PendingPicture>();
         auto load = [pending, name, video] {
             media::FramePtr picture = LoadPictureFrame(name, video.width(), video.height());
@@ -275,6 +276,7 @@ ComposeLayers PreviewComposer::BuildLayers(const media::FramePtr& frame, const T
     const QString frontFile = ShortStringText(first.FrontFile);
     if (frontFile != m_sFrontFile) {
         m_sFrontFile = frontFile;
+        m_pFrameFrontOver.reset(); // nothing of the file named before stays on screen
         if (m_frontReader) {
             m_frontReader->CloseAsync();
             m_frontReader.reset();

@@ -437,6 +437,28 @@ TEST_F(ComposerFixture, ABmpBackFileGoesThroughTheReaderEveryFrame) {
     EXPECT_EQ(out->row(1)[1], 0xFF00FF00u);
 }
 
+// A new name that cannot be opened leaves nothing of the old overlay on screen, back or front.
+TEST_F(ComposerFixture, AnOverlayRenamedToAMissingFileLeavesNothingOfTheOldOne) {
+    QTemporaryDir dir;
+    const QString shown = dir.filePath(QStringLiteral("shown.bmp"));
+    Filled(200, 100, 0xFF00FF00u)->ToImage().save(shown);
+    for (const bool front : {false, true}) {
+        SCOPED_TRACE(front ? "front" : "back");
+        layout = TPipSetup{};
+        auto& file = front ? layout[0].FrontFile : layout[0].BackFile;
+        SetShortStringText(file, shown);
+        PreviewComposer composer = MakeComposer();
+        FramePtr out;
+        for (int i = 0; i < 400 && (!out || out->row(1)[1] == kBackground); ++i) {
+            out = Compose(composer);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_EQ(out->row(1)[1], 0xFF00FF00u);
+        SetShortStringText(file, dir.filePath(QStringLiteral("missing.mp4")));
+        EXPECT_EQ(Compose(composer)->row(1)[1], kBackground);
+    }
+}
+
 TEST_F(ComposerFixture, FilesOfEntriesOneToThreeHaveNoEffect) {
     QTemporaryDir dir;
     const QString back = dir.filePath(QStringLiteral("back.png"));
