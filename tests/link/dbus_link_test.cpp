@@ -41,6 +41,31 @@ TEST(DBusLink, SwitcherRunningFollowsTheSimulator) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !link->SwitcherRunning(); }, test::kWait_ms));
 }
 
+// The minimise handling asks whether the switcher runs on the window thread: the answer must come
+// from what the link already knows, with no call on the bus, which can take a second to answer.
+TEST(DBusLink, AskingWhetherTheSwitcherRunsPutsNoCallOnTheBus) {
+    test::SimulatorProcess simulator;
+    ASSERT_TRUE(simulator.Start());
+    const auto link = SwitcherLink::Create(kDesignerId);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link->SwitcherRunning(); }, test::kWait_ms));
+
+    // Every call to the bus daemon from now on, as dbus-monitor sees it.
+    QProcess monitor;
+    monitor.start(QStringLiteral("dbus-monitor"),
+                  {QStringLiteral("--session"),
+                   QStringLiteral("type='method_call',destination='org.freedesktop.DBus'")});
+    ASSERT_TRUE(monitor.waitForStarted(test::kWait_ms));
+    ASSERT_TRUE(monitor.waitForReadyRead(test::kWait_ms)) << "the monitor never started";
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_TRUE(link->SwitcherRunning());
+    }
+    QTest::qWait(300);
+    monitor.terminate();
+    ASSERT_TRUE(monitor.waitForFinished(test::kWait_ms));
+    const QByteArray seen = monitor.readAll();
+    EXPECT_FALSE(seen.contains("member=NameHasOwner")) << seen.toStdString();
+}
+
 TEST(DBusLink, NoticesReachTheSimulatorInOrderWithTheWindowId) {
     test::SimulatorProcess simulator;
     ASSERT_TRUE(simulator.Start());
