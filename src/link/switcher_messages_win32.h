@@ -3,13 +3,7 @@
 // with no Qt, so that it builds with mingw and its tests run under Wine; the Qt side of the link
 // (switcher_link_win32.cpp) and the switcher simulator use it.
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "util/windows_lean_win32.h"
 
 #include <cstdint>
 

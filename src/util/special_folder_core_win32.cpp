@@ -1,12 +1,6 @@
 #include "util/special_folder_core_win32.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "util/windows_lean_win32.h"
 // After windows.h, which it builds on.
 #include <shlobj.h>
 

@@ -218,6 +218,16 @@ struct ComposerFixture : ::testing::Test {
         composer.ComposeFrame(frame, layout, borders);
         return frame;
     }
+    // Composes until pixel (1, 1) shows something over the background (a reader delivers its
+    // first frame on a thread of its own), for two seconds at most.
+    FramePtr ComposeUntilDrawn(PreviewComposer& composer) {
+        FramePtr out;
+        for (int i = 0; i < 400 && (!out || out->row(1)[1] == kBackground); ++i) {
+            out = Compose(composer);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return out;
+    }
     PreviewComposer MakeComposer() {
         return PreviewComposer(inputs, {}, PreviewComposer::PictureLoading::Blocking,
                                TestSourceMotion::Frozen);
@@ -429,12 +439,7 @@ TEST_F(ComposerFixture, ABmpBackFileGoesThroughTheReaderEveryFrame) {
     Filled(200, 100, 0xFF00FF00u)->ToImage().save(back);
     SetShortStringText(layout[0].BackFile, back);
     PreviewComposer composer = MakeComposer();
-    FramePtr out;
-    for (int i = 0; i < 400 && (!out || out->row(1)[1] == kBackground); ++i) {
-        out = Compose(composer);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_EQ(out->row(1)[1], 0xFF00FF00u);
+    EXPECT_EQ(ComposeUntilDrawn(composer)->row(1)[1], 0xFF00FF00u);
 }
 
 // A new name that cannot be opened leaves nothing of the old overlay on screen, back or front.
@@ -448,12 +453,7 @@ TEST_F(ComposerFixture, AnOverlayRenamedToAMissingFileLeavesNothingOfTheOldOne) 
         auto& file = front ? layout[0].FrontFile : layout[0].BackFile;
         SetShortStringText(file, shown);
         PreviewComposer composer = MakeComposer();
-        FramePtr out;
-        for (int i = 0; i < 400 && (!out || out->row(1)[1] == kBackground); ++i) {
-            out = Compose(composer);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ASSERT_EQ(out->row(1)[1], 0xFF00FF00u);
+        ASSERT_EQ(ComposeUntilDrawn(composer)->row(1)[1], 0xFF00FF00u);
         SetShortStringText(file, dir.filePath(QStringLiteral("missing.mp4")));
         EXPECT_EQ(Compose(composer)->row(1)[1], kBackground);
     }

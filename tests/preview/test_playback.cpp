@@ -139,15 +139,21 @@ TEST(LoadPictureFrame, AnUnreadableJpegFallsBackToAConvertedCopyMadeOnce) {
     EXPECT_EQ(conversions, 1);
 }
 
-TEST(PreviewEngine, BackgroundIsTheCheckerboardWhenPresentElseTheProgrammeInput) {
-    QTemporaryDir folder;
+// A start with programme input `programme` of four, everything else looked for in `folder`.
+PreviewStartup StartupIn(const QTemporaryDir& folder, int programme) {
     qputenv("XDG_DATA_HOME", folder.path().toUtf8());
     PreviewStartup startup;
-    startup.indexProgram = 3;
+    startup.indexProgram = programme;
     startup.inputCount = 4;
     startup.handoffPath = folder.filePath(QStringLiteral("none.dat"));
     startup.executableFolder = folder.path();
     startup.settingsPath = folder.filePath(QStringLiteral("none.sav"));
+    return startup;
+}
+
+TEST(PreviewEngine, BackgroundIsTheCheckerboardWhenPresentElseTheProgrammeInput) {
+    QTemporaryDir folder;
+    const PreviewStartup startup = StartupIn(folder, 3);
     {
         PreviewEngine engine;
         engine.InitVideo(20);
@@ -170,16 +176,10 @@ TEST(PreviewEngine, BackgroundIsTheCheckerboardWhenPresentElseTheProgrammeInput)
 // compose a frame: the layout goes out with the borders drawn for it, in one swap.
 TEST(PreviewEngine, APipMovedIsShownWithItsBorderInTheSameFrame) {
     QTemporaryDir folder;
-    qputenv("XDG_DATA_HOME", folder.path().toUtf8());
+    const PreviewStartup startup = StartupIn(folder, 1);
     QImage grey(1280, 720, QImage::Format_RGB32);
     grey.fill(qRgb(128, 128, 128));
     ASSERT_TRUE(grey.save(folder.filePath(QStringLiteral("checkerboard.png"))));
-    PreviewStartup startup;
-    startup.indexProgram = 1;
-    startup.inputCount = 4;
-    startup.handoffPath = folder.filePath(QStringLiteral("none.dat"));
-    startup.executableFolder = folder.path();
-    startup.settingsPath = folder.filePath(QStringLiteral("none.sav"));
     PreviewEngine engine;
     engine.InitVideo(20);
     engine.StartPreview(startup);

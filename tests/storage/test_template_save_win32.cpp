@@ -4,13 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "util/windows_lean_win32.h"
 
 #include <QDir>
 
@@ -54,16 +48,26 @@ QStringList FolderEntries(const QString& folder) {
 
 } // namespace
 
-TEST(TemplateSaveOnWindows, AReaderThatSharesWritingStillGetsTheWholeNewTemplate) {
+// Slot `slot`'s template saved once, and the layout of the next save.
+struct TemplateSaveOnWindows : ::testing::Test {
+    void SaveFirst(int slot) {
+        name = TemplateFileName(slot, 1, {1920, 1080});
+        path = StreviaDataFolder() + name;
+        before = InitialPipSetup();
+        before[0] = test::ShownPip(10, 20, 300, 200);
+        SaveTemplateFile(name, before);
+        after = before;
+        after[1] = test::ShownPip(900, 500, 640, 360);
+    }
     test::TempHome home;
-    const QString name = TemplateFileName(1, 1, {1920, 1080});
-    const QString path = StreviaDataFolder() + name;
-    TPipSetup before = InitialPipSetup();
-    before[0] = test::ShownPip(10, 20, 300, 200);
-    SaveTemplateFile(name, before);
-    TPipSetup after = before;
-    after[1] = test::ShownPip(900, 500, 640, 360);
+    QString name;
+    QString path;
+    TPipSetup before{};
+    TPipSetup after{};
+};
 
+TEST_F(TemplateSaveOnWindows, AReaderThatSharesWritingStillGetsTheWholeNewTemplate) {
+    SaveFirst(1);
     Reader switcher(path, FILE_SHARE_READ | FILE_SHARE_WRITE); // no FILE_SHARE_DELETE: no replace
     ASSERT_TRUE(switcher.open());
     EXPECT_NO_THROW(SaveTemplateFile(name, after));
@@ -71,16 +75,8 @@ TEST(TemplateSaveOnWindows, AReaderThatSharesWritingStillGetsTheWholeNewTemplate
     EXPECT_EQ(FolderEntries(StreviaDataFolder()), QStringList{name}) << "a temporary file was left";
 }
 
-TEST(TemplateSaveOnWindows, AReaderThatSharesNothingKeepsTheOldTemplateAndTheSaveSaysSo) {
-    test::TempHome home;
-    const QString name = TemplateFileName(2, 1, {1920, 1080});
-    const QString path = StreviaDataFolder() + name;
-    TPipSetup before = InitialPipSetup();
-    before[0] = test::ShownPip(10, 20, 300, 200);
-    SaveTemplateFile(name, before);
-    TPipSetup after = before;
-    after[0].PosX = 700;
-
+TEST_F(TemplateSaveOnWindows, AReaderThatSharesNothingKeepsTheOldTemplateAndTheSaveSaysSo) {
+    SaveFirst(2);
     Reader switcher(path, FILE_SHARE_READ);
     ASSERT_TRUE(switcher.open());
     try {
