@@ -203,7 +203,7 @@ step licences copy_licences
 rm -rf "$prefix.old"
 if [ -d "$prefix" ]; then mv "$prefix" "$prefix.old"; fi
 mv "$staging$prefix" "$prefix"
-grep -rlF "$staging" "$prefix/lib/cmake" "$prefix/lib/pkgconfig" 2>/dev/null |
+{ grep -rlF "$staging" "$prefix/lib/cmake" "$prefix/lib/pkgconfig" 2>/dev/null || true; } |
     xargs -r sed -i -e "s|$staging||g"
 rm -rf "$prefix.old" "$work"
 {
