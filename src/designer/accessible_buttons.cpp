@@ -36,10 +36,36 @@ QAccessible::Role RoleOf(const QAbstractButton* button) {
     return MenuOf(button) != nullptr ? QAccessible::ButtonMenu : QAccessible::Button;
 }
 
-class ClickableButton final : public QAccessibleWidget {
+// A widget whose menu, open or not, is its last accessible child, so that the menu's items are
+// found by their text under it.
+class WithMenuChild : public QAccessibleWidget {
+public:
+    using QAccessibleWidget::QAccessibleWidget;
+
+    int childCount() const override {
+        return QAccessibleWidget::childCount() + (Menu() != nullptr ? 1 : 0);
+    }
+    QAccessibleInterface* child(int index) const override {
+        if (QMenu* menu = Menu(); menu != nullptr && index == QAccessibleWidget::childCount()) {
+            return QAccessible::queryAccessibleInterface(menu);
+        }
+        return QAccessibleWidget::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (QMenu* menu = Menu(); menu != nullptr && child != nullptr && child->object() == menu) {
+            return QAccessibleWidget::childCount();
+        }
+        return QAccessibleWidget::indexOfChild(child);
+    }
+
+protected:
+    virtual QMenu* Menu() const = 0;
+};
+
+class ClickableButton final : public WithMenuChild {
 public:
     explicit ClickableButton(QAbstractButton* button)
-        : QAccessibleWidget(button, RoleOf(button)) {}
+        : WithMenuChild(button, RoleOf(button)) {}
 
     QAbstractButton* button() const { return static_cast<QAbstractButton*>(object()); }
 
@@ -120,26 +146,8 @@ public:
         return QAccessibleWidget::keyBindingsForAction(name);
     }
 
-    // The menu, open or not, so that its items are found by their text under the button.
-    int childCount() const override {
-        return QAccessibleWidget::childCount() + (MenuOf(button()) != nullptr ? 1 : 0);
-    }
-    QAccessibleInterface* child(int index) const override {
-        const int own = QAccessibleWidget::childCount();
-        if (index == own) {
-            if (QMenu* menu = MenuOf(button())) {
-                return QAccessible::queryAccessibleInterface(menu);
-            }
-        }
-        return QAccessibleWidget::child(index);
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        if (QMenu* menu = MenuOf(button());
-            menu != nullptr && child != nullptr && child->object() == menu) {
-            return QAccessibleWidget::childCount();
-        }
-        return QAccessibleWidget::indexOfChild(child);
-    }
+protected:
+    QMenu* Menu() const override { return MenuOf(button()); }
 };
 
 constexpr char kContextMenuProperty[] = "quorvelAccessibleContextMenu";
@@ -149,10 +157,10 @@ QMenu* ContextMenuOf(const QWidget* owner) {
 }
 
 // A widget whose right-click menu is its last accessible child, opened with "ShowMenu".
-class ContextMenuOwner final : public QAccessibleWidget {
+class ContextMenuOwner final : public WithMenuChild {
 public:
     explicit ContextMenuOwner(QWidget* owner)
-        : QAccessibleWidget(owner) {}
+        : WithMenuChild(owner) {}
 
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
@@ -179,19 +187,9 @@ public:
             },
             Qt::QueuedConnection);
     }
-    int childCount() const override { return QAccessibleWidget::childCount() + 1; }
-    QAccessibleInterface* child(int index) const override {
-        if (index == QAccessibleWidget::childCount()) {
-            return QAccessible::queryAccessibleInterface(ContextMenuOf(widget()));
-        }
-        return QAccessibleWidget::child(index);
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        if (child != nullptr && child->object() == ContextMenuOf(widget())) {
-            return QAccessibleWidget::childCount();
-        }
-        return QAccessibleWidget::indexOfChild(child);
-    }
+
+protected:
+    QMenu* Menu() const override { return ContextMenuOf(widget()); }
 };
 
 QAccessibleInterface* ButtonFactory(const QString& /*className*/, QObject* object) {

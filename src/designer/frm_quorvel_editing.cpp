@@ -375,9 +375,6 @@ void TfrmQuorvel::AskApplyGeometryToAllSlots() {
 }
 
 void TfrmQuorvel::ApplyGeometryToAllSlots() {
-    if (!VideoSizeKnownOrSay()) {
-        return;
-    }
     const int pip = SelectedPip();
     const TPipEntry source = SelectedEntry();
     auto place = [&](TPipSetup& setup) {
@@ -475,9 +472,6 @@ bool TfrmQuorvel::VideoSizeKnownOrSay() {
 }
 
 void TfrmQuorvel::SaveSlot() {
-    if (!VideoSizeKnownOrSay()) {
-        return;
-    }
     const int picker = ComboPIPType->currentIndex();
     m_oStruct[0].PIPType = picker;
     RecordChanged();

@@ -4,15 +4,11 @@
 
 namespace quorvel::dbus {
 
-namespace {
-
 QDBusMessage BusDaemonCall(const char* method) {
     return QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
         QStringLiteral("org.freedesktop.DBus"), QString::fromLatin1(method));
 }
-
-} // namespace
 
 QDBusMessage NoReplyCall(const char* busName, const char* interfaceName, const char* method,
                          quint64 sender, qint64 value) {

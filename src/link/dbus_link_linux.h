@@ -24,6 +24,9 @@ inline constexpr char kObjectPath[] = "/";
 // How long a call to the bus itself may take before it counts as failed.
 inline constexpr int kBusCallTimeout_ms = 1000;
 
+// A call of `method` on the bus daemon itself (org.freedesktop.DBus), arguments to be added.
+QDBusMessage BusDaemonCall(const char* method);
+
 // A call of `method` on the owner of `busName` (object "/") that starts no service. Sent with
 // QDBusConnection::send (or SendAndFlush), it goes out marked as wanting no reply.
 QDBusMessage NoReplyCall(const char* busName, const char* interfaceName, const char* method,

@@ -32,9 +32,7 @@ public:
                                     QDBusConnection::ExportAllSlots);
         // Asked without waiting, so that start-up never waits for the bus. Flags 0: a second
         // designer queues for the name and gets it when the first one ends.
-        QDBusMessage request = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"));
+        QDBusMessage request = dbus::BusDaemonCall("RequestName");
         request << QString::fromLatin1(dbus::kDesignerBusName) << 0u;
         m_connection.asyncCall(request);
         FollowTheSwitcher();
@@ -81,9 +79,7 @@ private:
                     m_ownerChangeSeen = true;
                     m_switcherRunning = !newOwner.isEmpty();
                 });
-        QDBusMessage ask = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+        QDBusMessage ask = dbus::BusDaemonCall("NameHasOwner");
         ask << name;
         auto* answer = new QDBusPendingCallWatcher(
             m_connection.asyncCall(ask, dbus::kBusCallTimeout_ms), this);

@@ -25,13 +25,13 @@ QRgb SystemColour(int index);
 // band is what a pen of width Border stroked along the rectangle inset by Border / 2 covers.
 void DrawBorders(media::MediaFrame& frame, TPipSetup entries);
 
-// A new border overlay for the layout: the transparent base (back_transp.png) when it has the
-// video size (or the size is not known yet), otherwise a transparent frame of the video size, with
-// the borders drawn and analysed for the composition. Null when there is neither a base nor a size.
 // True when the two layouts give the same border overlay: the same visible PIPs with the same
 // places, sizes, border widths and colours.
 bool SameBorders(const TPipSetup& a, const TPipSetup& b);
 
+// A new border overlay for the layout: the transparent base (back_transp.png) when it has the
+// video size (or the size is not known yet), otherwise a transparent frame of the video size, with
+// the borders drawn and analysed for the composition. Null when there is neither a base nor a size.
 media::FramePtr MakeBorderOverlay(const media::FramePtr& transparentBase, const TPipSetup& setup,
                                   VideoSize video);
 

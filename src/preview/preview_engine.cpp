@@ -146,7 +146,7 @@ void PreviewEngine::RefreshBorders(const TPipSetup& setup) {
         return; // drawn already, with the layout that needed them, at this size
     }
     m_borderSetup = setup;
-    media::FramePtr overlay = MakeBorderOverlay(m_pTranspFrame, setup, videoSize());
+    media::FramePtr overlay = MakeBorderOverlay(m_pTranspFrame, setup, video);
     if (!overlay) {
         return; // no base and no size yet: drawn again once the size is known
     }

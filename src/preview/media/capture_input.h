@@ -9,9 +9,10 @@
 namespace quorvel::media {
 
 struct CaptureInput {
-    const char* format =
-        nullptr;     // FFmpeg's input format, nullptr when the url is no capture source
-    QByteArray name; // what FFmpeg opens with that format
+    // FFmpeg's input format; nullptr when the url is no capture source.
+    const char* format = nullptr;
+    // What FFmpeg opens with that format.
+    QByteArray name;
 };
 
 CaptureInput CaptureInputOf(const QString& url);
