@@ -1,15 +1,14 @@
 #pragma once
 // Stands in for the designer window in the link tests: the wiring that the real window does with
-// the link, and nothing else. Keep it in step with the designer window.
+// the link, with the window's own minimise and restore policy, and nothing else.
 
+#include "designer/minimise_policy.h"
 #include "link/switcher_link.h"
 
 #include <QEvent>
 #include <QLineEdit>
-#include <QMetaObject>
 #include <QVBoxLayout>
 #include <QWidget>
-#include <QWindowStateChangeEvent>
 
 namespace quorvel::test {
 
@@ -26,8 +25,9 @@ public:
         m_second->setAccessibleName(QStringLiteral("Segundo"));
         // winId() makes the native window now; its id goes with every notice.
         m_link = SwitcherLink::Create(winId(), this);
-        connect(m_link.get(), &SwitcherLink::restoreRequested, this,
-                &StandInDesigner::ProcessRestoreRequest);
+        m_minimise = new MinimisePolicy(this, [this] { return m_link->SendMinimiseRequest(); });
+        connect(m_link.get(), &SwitcherLink::restoreRequested, m_minimise,
+                &MinimisePolicy::Restore);
     }
 
     SwitcherLink& link() { return *m_link; }
@@ -40,42 +40,18 @@ public:
     }
 
 protected:
-    // The window manager minimises first (X11 gives the program no say); the designer learns it
-    // here and, when the switcher takes the request, puts the window back as it was at once. On
-    // Windows the link's native event filter stops the minimise before it happens, so this sees
-    // only minimises that no switcher took.
     void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::WindowStateChange) {
-            const auto* change = static_cast<QWindowStateChangeEvent*>(event);
-            if (isMinimized() && !(change->oldState() & Qt::WindowMinimized)) {
-                HandleMinimizeRequest(change->oldState());
-            }
+        if (m_minimise != nullptr) {
+            m_minimise->WindowEvent(event);
         }
         QWidget::changeEvent(event);
     }
 
 private:
-    void HandleMinimizeRequest(Qt::WindowStates before) {
-        if (m_link->SendMinimiseRequest()) {
-            // Queued: the window system is still inside its own state change.
-            QMetaObject::invokeMethod(
-                this, [this, before] { setWindowState(before); }, Qt::QueuedConnection);
-        }
-    }
-
-    void ProcessRestoreRequest() {
-        if (!isMinimized()) {
-            return;
-        }
-        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-        show();
-        raise();
-        activateWindow();
-    }
-
     QLineEdit* m_first = new QLineEdit;
     QLineEdit* m_second = new QLineEdit;
     std::unique_ptr<SwitcherLink> m_link;
+    MinimisePolicy* m_minimise = nullptr;
 };
 
 } // namespace quorvel::test
