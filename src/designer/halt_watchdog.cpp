@@ -1,6 +1,9 @@
 #include "designer/halt_watchdog.h"
 
+#include "designer/designer_log.h"
+
 #include <cstdlib>
+#include <exception>
 #include <thread>
 
 namespace quorvel {
@@ -11,8 +14,9 @@ void ArmProcessHalt(std::chrono::milliseconds delay) {
             std::this_thread::sleep_for(delay);
             std::_Exit(0);
         }).detach();
-    } catch (...) {
+    } catch (const std::exception& e) {
         // No thread to be had: shutdown goes on without its guard.
+        qCWarning(lcDesigner, "the halt watchdog could not start: %s", e.what());
     }
 }
 

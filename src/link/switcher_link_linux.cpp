@@ -1,6 +1,7 @@
 // The switcher link on Linux: method calls on the D-Bus session bus.
 
 #include "link/designer_bus_object_linux.h"
+#include "link/link_log.h"
 #include "link/switcher_link.h"
 
 #include <QDBusConnection>
@@ -26,10 +27,14 @@ public:
         // One thread keeps the notices in the order they were given.
         m_pool.setMaxThreadCount(1);
         if (!m_connection.isConnected()) {
+            qCWarning(lcLink, "no session bus: the switcher will not be told of saved templates");
             return;
         }
-        m_connection.registerObject(QString::fromLatin1(dbus::kObjectPath), &m_busObject,
-                                    QDBusConnection::ExportAllSlots);
+        if (!m_connection.registerObject(QString::fromLatin1(dbus::kObjectPath), &m_busObject,
+                                         QDBusConnection::ExportAllSlots)) {
+            qCWarning(lcLink, "the designer's object could not be put on the bus: the switcher "
+                              "cannot ask for the designer window");
+        }
         // Asked without waiting, so that start-up never waits for the bus. Flags 0: a second
         // designer queues for the name and gets it when the first one ends.
         QDBusMessage request = dbus::BusDaemonCall("RequestName");
@@ -42,6 +47,7 @@ public:
         if (!m_pool.waitForDone(kShutdownWait_ms)) {
             // The bus hangs: drop what has not started; the running send ends within its own
             // bus timeout.
+            qCWarning(lcLink, "the bus does not answer: notices still waiting are dropped");
             m_pool.clear();
             m_pool.waitForDone();
         }
@@ -59,7 +65,10 @@ public:
         m_pool.start([connection = m_connection,
                       call = dbus::NoReplyCall(dbus::kSwitcherBusName, dbus::kSwitcherInterface,
                                                dbus::kSwitcherMethod, designerWindowId(), code)] {
-            dbus::SendAndFlush(connection, call);
+            if (!dbus::SendAndFlush(connection, call)) {
+                qCWarning(lcLink, "notice %lld could not be sent on the session bus",
+                          static_cast<long long>(call.arguments().value(1).toLongLong()));
+            }
         });
     }
 

@@ -6,6 +6,7 @@
 // every top-level window) and its handle goes with every notice. A native event filter takes the
 // designer window's minimise command before Qt handles it.
 
+#include "link/link_log.h"
 #include "link/switcher_link.h"
 #include "link/switcher_messages_win32.h"
 
@@ -47,6 +48,7 @@ public:
         // SendNotifyMessageW returns at once, so the wait is short; the bound only guards
         // against a system that hangs.
         if (!m_pool.waitForDone(kShutdownWait_ms)) {
+            qCWarning(lcLink, "the system does not answer: notices still waiting are dropped");
             m_pool.clear();
             m_pool.waitForDone();
         }

@@ -1,5 +1,7 @@
 #include "storage/ini_file.h"
 
+#include "storage/storage_log.h"
+
 #include "util/ansi_codepage.h"
 #include "util/file_sync.h"
 
@@ -272,7 +274,9 @@ QList<IniEntry> IniFile::ReadSection(const QString& path, const QString& section
     IniFile file(path);
     try {
         file.Load();
-    } catch (const IniFileError&) {
+    } catch (const IniFileError& error) {
+        qCWarning(lcStorage, "%s: section [%s] read as empty", qUtf8Printable(error.message()),
+                  qUtf8Printable(section));
         return {};
     }
     return file.SectionEntries(section);

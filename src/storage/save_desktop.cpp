@@ -2,6 +2,7 @@
 
 #include "storage/ini_file.h"
 #include "storage/registry_store.h"
+#include "storage/storage_log.h"
 #include "util/helpers.h"
 
 #include <QDir>
@@ -236,7 +237,9 @@ public:
             // Left by an exception from an event handler; that exception is the one that counts.
             try {
                 m_oStore.EndWrites();
-            } catch (const SaveDesktopError&) {
+            } catch (const SaveDesktopError& error) {
+                qCWarning(lcStorage, "settings not written after an earlier error: %s",
+                          qUtf8Printable(error.message()));
             }
         }
     }
@@ -696,8 +699,9 @@ bool TSaveDesktop::ExisteValor(const QString& sNome) {
     }
     try {
         m_oIniFile->Load();
-    } catch (const IniFileError&) {
+    } catch (const IniFileError& error) {
         // An unreadable file gives the defaults; the next write reports it.
+        qCWarning(lcStorage, "%s: the defaults are used", qUtf8Printable(error.message()));
     }
     return m_oIniFile->Contains(FRegDiretorio, sNome);
 }

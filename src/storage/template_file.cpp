@@ -19,6 +19,7 @@
 #include <cstring>
 #include <limits>
 
+#include "storage/storage_log.h"
 #include "util/file_sync.h"
 #include "util/helpers.h"
 
@@ -112,6 +113,9 @@ bool LoadTemplatePath(const QString& path, TPipSetup& setup) {
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcStorage, "the template \"%s\" cannot be opened: %s",
+                  qUtf8Printable(QDir::toNativeSeparators(path)),
+                  qUtf8Printable(file.errorString()));
         return false;
     }
     TPipSetup buffer = setup; // records the file does not hold keep their content
@@ -119,6 +123,9 @@ bool LoadTemplatePath(const QString& path, TPipSetup& setup) {
     for (TPipEntry& e : buffer) {
         const qint64 got = file.read(reinterpret_cast<char*>(record.data()), kPipEntrySize);
         if (got < 0) {
+            qCWarning(lcStorage, "the template \"%s\" cannot be read: %s",
+                      qUtf8Printable(QDir::toNativeSeparators(path)),
+                      qUtf8Printable(file.errorString()));
             return false;
         }
         if (got < static_cast<qint64>(kPipEntrySize)) {

@@ -4,6 +4,7 @@
 #include "link_bus_support.h"
 
 #include "link/switcher_link.h"
+#include "support/log_capture.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -175,7 +176,10 @@ TEST(DBusLink, ACallWithTheWrongSignatureChangesNothing) {
 
 // Run with DBUS_SESSION_BUS_ADDRESS pointing nowhere.
 TEST(NoBus, TheLinkDoesNothingAndTheDesignerWorksOn) {
+    test::LogCapture log;
     const auto link = SwitcherLink::Create(kDesignerId);
+    // Said once, where a developer looks for why the switcher never heard of a save.
+    EXPECT_EQ(log.Warnings("quorvel.link").size(), 1);
     EXPECT_FALSE(link->SwitcherRunning());
     EXPECT_FALSE(link->SendMinimiseRequest());
     EXPECT_TRUE(link->NotifyTemplateSaved(4, 12)); // the code is formed; it goes nowhere

@@ -1,0 +1,5 @@
+#include "link/link_log.h"
+
+namespace quorvel {
+Q_LOGGING_CATEGORY(lcLink, "quorvel.link")
+}
