@@ -16,31 +16,15 @@
 #include <exception>
 
 #include "designer/accessible_buttons.h"
-#include "designer/null_link.h"
+#include "designer/designer_log.h"
 #include "designer/null_preview.h"
 #include "designer/preview_area.h"
 #include "designer/property_grid.h"
 #include "storage/handoff.h"
+#include "util/guarded.h"
 #include "util/helpers.h"
 
 namespace quorvel {
-
-namespace {
-
-constexpr int kStartWaitMs = 500;      // lets the preview see its first frame
-constexpr int kStartPIPDelayMs = 1000; // then the layout is drawn onto the preview
-constexpr int kCloseWaitMs = 500;      // lets the playback worker go idle
-
-// Runs one guarded step: an error ends only that step.
-template <typename Step>
-void Guarded(Step&& step) {
-    try {
-        step();
-    } catch (...) {
-    }
-}
-
-} // namespace
 
 std::unique_ptr<TSaveDesktop> MakeDesignerSaveDesktop() {
     auto store = std::make_unique<TSaveDesktop>();
@@ -56,7 +40,8 @@ TfrmQuorvel::TfrmQuorvel(DesignerDeps deps, QWidget* parent)
     : QMainWindow(parent)
     , m_preview(std::move(deps.preview))
     , SaveDesktop1(std::move(deps.settings))
-    , m_taskHalt(std::move(deps.taskHalt)) {
+    , m_taskHalt(std::move(deps.taskHalt))
+    , m_timings(deps.timings) {
     InstallButtonAccessibility();
     if (!m_preview) {
         m_preview = std::make_unique<NullPreview>();
@@ -65,15 +50,7 @@ TfrmQuorvel::TfrmQuorvel(DesignerDeps deps, QWidget* parent)
         SaveDesktop1 = MakeDesignerSaveDesktop();
     }
     BuildWindow();
-    if (deps.link) {
-        Guarded([&] { m_link = deps.link(static_cast<quint64>(winId())); });
-    }
-    if (!m_link) {
-        m_link = std::make_unique<NullLink>(static_cast<quint64>(winId()));
-    }
-    m_link->SetDesignerTitle(windowTitle());
-    connect(m_link.get(), &SwitcherLink::restoreRequested, this,
-            [this] { ProcessMessage(kRestoreInfo); });
+    ConnectLink(deps.link);
     connect(m_preview.get(), &PreviewPort::videoSizeChanged, this, &TfrmQuorvel::VideoSizeChanged);
     FormCreate();
 }
@@ -88,12 +65,12 @@ int TfrmQuorvel::SelectedPip() const {
 
 TPipEntry& TfrmQuorvel::SelectedEntry() {
     const int pip = std::clamp(SelectedPip(), 1, static_cast<int>(kPipCount));
-    return m_oStruct[static_cast<std::size_t>(pip - 1)];
+    return m_slots.Record()[static_cast<std::size_t>(pip - 1)];
 }
 
 void TfrmQuorvel::RecordChanged() {
-    m_preview->PublishLayout(m_oStruct);
-    if (!m_bRestoring && m_history.Record(m_oStruct)) {
+    m_preview->PublishLayout(m_slots.Record());
+    if (!m_bRestoring && m_history.Record(m_slots.Record())) {
         UpdateEditActions();
     }
     if (m_overlay != nullptr) {
@@ -102,7 +79,7 @@ void TfrmQuorvel::RecordChanged() {
 }
 
 void TfrmQuorvel::RefreshBorders() {
-    m_preview->RefreshBorders(m_oStruct);
+    m_preview->RefreshBorders(m_slots.Record());
 }
 
 void TfrmQuorvel::FormCreate() {
@@ -115,41 +92,47 @@ void TfrmQuorvel::FormCreate() {
     // the window without its selected-PIP object, its crop markers or its geometry.
     const QString handoff = GetHandoffFileName();
     int quant = 4;
-    Guarded([&] { quant = ClampInputCount(ReadQuantPreview(handoff)); });
+    Guarded(lcDesigner, "reading the input count from the hand-off file",
+            [&] { quant = ClampInputCount(ReadQuantPreview(handoff)); });
     SetQuantPreview(quant);
     m_iIndexProgram = 1;
-    Guarded([&] { m_iIndexProgram = ReadIndexProgram(handoff); });
-    m_iButtonIndex = 1;
-    Guarded([&] { m_iButtonIndex = ClampSlot(ReadButtonIndex(handoff)); });
-    m_iDefIndex = 1;
-    Guarded([&] {
+    Guarded(lcDesigner, "reading the programme input from the hand-off file",
+            [&] { m_iIndexProgram = ReadIndexProgram(handoff); });
+    int slot = 1;
+    Guarded(lcDesigner, "reading the slot from the hand-off file",
+            [&] { slot = ClampSlot(ReadButtonIndex(handoff)); });
+    m_slots.SetSlot(slot);
+    int set = 1;
+    Guarded(lcDesigner, "reading the template set from the hand-off file", [&] {
         const DefIndexAndCaption read = ReadDefIndexAndCaption(handoff);
-        m_iDefIndex = read.defIndex;
+        set = read.defIndex;
         if (read.caption) {
             setWindowTitle(*read.caption);
         }
     });
-    Guarded([&] { m_preview->InitVideo(ReadVideoFormat(handoff)); });
-    m_iVideoWidth = 0;
-    m_iVideoHeight = 0;
+    m_slots.SetSet(set);
+    Guarded(lcDesigner, "setting up the video format from the hand-off file",
+            [&] { m_preview->InitVideo(ReadVideoFormat(handoff)); });
+    m_slots.SetVideo({});
     pnCentral->SetMargins(0, 0);
-    Guarded([&] { m_preview->LoadTransparentFrame(ExecutableFolder()); });
+    Guarded(lcDesigner, "loading the transparent frame",
+            [&] { m_preview->LoadTransparentFrame(ExecutableFolder()); });
 
     m_oSelectedPIP = std::make_unique<TPIPObject>();
-    m_oSelectedPIP->SetInputCount(m_iInputCount);
-    m_oStruct = InitialPipSetup();
-    m_history.Reset(m_oStruct);
+    m_oSelectedPIP->SetInputCount(m_slots.InputCount());
+    m_slots.Record() = InitialPipSetup();
+    m_history.Reset(m_slots.Record());
     RecordChanged();
     FillPIPTypeList();
 
-    Guarded([&] { LoadWindowGeometry(); });
-    Guarded([&] {
+    Guarded(lcDesigner, "restoring the window's place and size", [&] { LoadWindowGeometry(); });
+    Guarded(lcDesigner, "reading the picture folder from the settings", [&] {
         const QString fallback = GetSpecialFolder(kCsidlCommonPictures);
         m_sDefaultFolder = fallback;
         m_sDefaultFolder = SaveDesktop1->AdicionarVariavel(
             QStringLiteral("DefaultFolderOpenImages"), &m_sDefaultFolder, fallback);
     });
-    Guarded([&] {
+    Guarded(lcDesigner, "reading the overlay options from the settings", [&] {
         m_bShowSafeAreas = SaveDesktop1->AdicionarVariavel(QStringLiteral("ShowSafeAreas"),
                                                            &m_bShowSafeAreas, false);
         m_bShowGrid =
@@ -202,28 +185,29 @@ void TfrmQuorvel::TimerInitTimer() {
 void TfrmQuorvel::StartDesigner() {
     PreviewStartInfo startup;
     startup.indexProgram = m_iIndexProgram;
-    startup.inputCount = m_iInputCount;
+    startup.inputCount = m_slots.InputCount();
     startup.handoffPath = GetHandoffFileName();
     startup.executableFolder = ExecutableFolder();
     m_preview->StartPreview(startup);
 
-    WaitWithMessages(kStartWaitMs);
+    WaitWithMessages(m_timings.startWaitMs);
     if (m_bClosing) {
         return;
     }
-    if (m_iButtonIndex > 0 && m_iButtonIndex <= static_cast<int>(m_tiles.size())) {
-        m_tiles[static_cast<std::size_t>(m_iButtonIndex - 1)]->setChecked(true);
+    const int slot = m_slots.Slot();
+    if (slot > 0 && slot <= static_cast<int>(m_tiles.size())) {
+        m_tiles[static_cast<std::size_t>(slot - 1)]->setChecked(true);
         LoadPIPSetup();
     }
     // The start slot is where editing begins: there is nothing before it to go back to.
-    m_history.Reset(m_oStruct);
+    m_history.Reset(m_slots.Record());
     UpdateEditActions();
     RefreshSlotThumbnails();
 }
 
 void TfrmQuorvel::TaskStartPIP() {
     // A timer owned by the window rather than a pool task: it cannot outlive the window.
-    QTimer::singleShot(kStartPIPDelayMs, this, [this] {
+    QTimer::singleShot(m_timings.startPIPDelayMs, this, [this] {
         m_bStartPIP = true;
         m_preview->SetComposing(true);
     });
@@ -238,22 +222,17 @@ void TfrmQuorvel::closeEvent(QCloseEvent* event) {
 
 void TfrmQuorvel::FormClose() {
     m_bClosing = true;
-    Guarded([&] { m_preview->SetClosing(true); });
-    WaitWithMessages(kCloseWaitMs);
+    Guarded(lcDesigner, "telling the preview the window closes",
+            [&] { m_preview->SetClosing(true); });
+    WaitWithMessages(m_timings.closeWaitMs);
 
-    Guarded([&] {
-        m_iPosY = y();
-        m_iPosX = x();
-    });
-    Guarded([&] {
-        m_iWidth = width();
-        m_iHeight = height();
-    });
+    m_iPosY = y();
+    m_iPosX = x();
+    m_iWidth = width();
+    m_iHeight = height();
     const QString settingsError = SaveDesktop1->TryExportaControles();
-    Guarded([&] { m_preview->SetShowing(false); });
-    // The link waits for its notices on the way (a "Salvar" just before closing) here, so that
-    // the halt at destruction cannot cut them off.
-    Guarded([&] { m_link = std::make_unique<NullLink>(static_cast<quint64>(winId())); });
+    Guarded(lcDesigner, "stopping the preview's output", [&] { m_preview->SetShowing(false); });
+    Guarded(lcDesigner, "sending the switcher link's last notices", [&] { CloseLink(); });
     if (!settingsError.isEmpty()) {
         // The window goes on closing once the operator has read why.
         QMessageBox::warning(this, windowTitle(), settingsError);
@@ -261,22 +240,18 @@ void TfrmQuorvel::FormClose() {
 }
 
 void TfrmQuorvel::FormDestroy() {
-    Guarded([&] { TimerMovimento->stop(); });
-    Guarded([&] { TimerInit->stop(); });
-    Guarded([&] { TaskHalt(); });
+    TimerMovimento->stop();
+    TimerInit->stop();
+    Guarded(lcDesigner, "arming the halt watchdog", [&] { TaskHalt(); });
     // The preview's release: the selected-PIP object first, then the sources.
-    Guarded([&] {
-        cxRTTIInspector1->SetInspectedObject(nullptr);
-        m_oSelectedPIP.reset();
-    });
-    Guarded([&] { m_preview->StopPreview(); });
+    cxRTTIInspector1->SetInspectedObject(nullptr);
+    m_oSelectedPIP.reset();
+    Guarded(lcDesigner, "stopping the preview", [&] { m_preview->StopPreview(); });
     // The surface shows the preview's frames: it goes before the preview does.
-    Guarded([&] {
-        delete m_surface;
-        m_surface = nullptr;
-    });
-    Guarded([&] { m_preview.reset(); });
-    Guarded([&] { m_link.reset(); });
+    delete m_surface;
+    m_surface = nullptr;
+    Guarded(lcDesigner, "releasing the preview", [&] { m_preview.reset(); });
+    Guarded(lcDesigner, "releasing the switcher link", [&] { m_link.reset(); });
 }
 
 void TfrmQuorvel::TaskHalt() {

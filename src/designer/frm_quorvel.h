@@ -20,6 +20,7 @@
 #include "core/presets.h"
 #include "designer/edit_overlay.h"
 #include "designer/preview_port.h"
+#include "designer/workflow/slot_workflow.h"
 #include "link/switcher_link.h"
 #include "storage/save_desktop.h"
 
@@ -37,20 +38,31 @@ class QWidget;
 
 namespace quorvel {
 
+class MinimisePolicy;
 class PreviewArea;
 class PropertyGrid;
 
 // Makes the switcher link once the designer window has its native id.
 using LinkFactory = std::function<std::unique_ptr<SwitcherLink>(quint64 designerWindowId)>;
 
+// The waits of the window's start and close, in milliseconds. Tests that wait for the events
+// themselves set them to 0.
+struct DesignerTimings {
+    int startTimerMs = 500;     // from the first show to the start (TimerInit)
+    int startWaitMs = 500;      // lets the preview see its first frame before the slot loads
+    int startPIPDelayMs = 1000; // then the layout is drawn onto the preview
+    int closeWaitMs = 500;      // lets the playback worker go idle
+};
+
 // What the window is built with. Every member may stay empty: no preview, no switcher, the
-// designer's settings file (MakeDesignerSaveDesktop), no halt watchdog.
+// designer's settings file (MakeDesignerSaveDesktop), no halt watchdog, the usual waits.
 struct DesignerDeps {
     std::unique_ptr<PreviewPort> preview;
     LinkFactory link; // the application passes SwitcherLink::Create
     std::unique_ptr<TCustomSaveDesktop> settings;
     // Run first at destruction; the application arms its halt watchdog here (never in tests).
     std::function<void()> taskHalt;
+    DesignerTimings timings;
 };
 
 // The settings store as the window sets it up: section "Quorvel" of the INI file named after the
@@ -71,17 +83,18 @@ public:
     void ProcessMessage(qint32 info);
 
     // State, read-only, for the tools and the tests.
-    const TPipSetup& Struct() const { return m_oStruct; }
+    const TPipSetup& Struct() const { return m_slots.Record(); }
+    const SlotWorkflow& Slots() const { return m_slots; }
     const TPIPObject* SelectedPIPObject() const { return m_oSelectedPIP.get(); }
     int SelectedPip() const; // 1 to 4
-    int ButtonIndex() const { return m_iButtonIndex; }
-    int DefIndex() const { return m_iDefIndex; }
+    int ButtonIndex() const { return m_slots.Slot(); }
+    int DefIndex() const { return m_slots.Set(); }
     int ProfileIndex() const { return m_iProfileIndex; }
     int IndexProgram() const { return m_iIndexProgram; }
-    int InputCount() const { return m_iInputCount; }
+    int InputCount() const { return m_slots.InputCount(); }
     const PipInputLists& InputLists() const { return m_oInputLists; }
     int FatorAjuste() const { return m_iFatorAjuste; }
-    VideoSize Video() const { return {m_iVideoWidth, m_iVideoHeight}; }
+    VideoSize Video() const { return m_slots.Video(); }
     // True once the preview told the video size; otherwise says why nothing is written.
     bool VideoSizeKnownOrSay();
     QString DefaultFolder() const { return m_sDefaultFolder; }
@@ -101,13 +114,15 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // Building the window (frm_quorvel_build.cpp).
+    // Building the window, its menus included (frm_quorvel_build.cpp).
     void BuildWindow();
     QWidget* BuildTopBar();
     QWidget* BuildBottomBar();
     QWidget* BuildRightColumn();
     QWidget* BuildAdjustPanel();
     void BuildMenus();
+    void BuildEditing();
+    QMenu* BuildEditMenu();
 
     // Start-up and shutdown (frm_quorvel.cpp).
     void FormCreate();
@@ -125,7 +140,8 @@ private:
     void RefreshBorders();
     TPipEntry& SelectedEntry();
 
-    // Slot bar and layout buttons (frm_quorvel_slots.cpp).
+    // The slot bar, the layout buttons and saving (frm_quorvel_slots.cpp); the workflow does the
+    // work, these ask the operator and show the outcome.
     void SetQuantPreview(int iQuant);
     void FillPIPTypeList();
     void ButPIP1Click(QAbstractButton* sender);
@@ -140,7 +156,11 @@ private:
     // The hidden input lists and the layout button follow the record.
     void ShowRecordInputsAndProfile();
     void ButtonAplicarClick();
-    void NotifyTemplateSaved(int slot, int pickerIndex);
+    void SaveSlot(); // "Salvar" once the checks passed or the operator chose to save anyway
+    void ShowOutcome(const SlotOutcome& outcome);
+    void AskApplyGeometryToAllSlots();
+    void ApplyGeometryToAllSlots();
+    void RefreshSlotThumbnails();
 
     // Selected PIP and property grid (frm_quorvel_grid.cpp).
     void ComboPIPChange();
@@ -155,7 +175,7 @@ private:
     void cxEditRepository1ButtonItem1PropertiesEditValueChanged(int row, const QString& text);
     void cxEditRepository1CheckBoxItem1PropertiesEditValueChanged(int row, bool checked);
 
-    // Fine adjustment and the two menus (frm_quorvel_adjust.cpp).
+    // Fine adjustment and the two menus' handlers (frm_quorvel_adjust.cpp).
     AdjustMode Mode() const;
     void ApplyOutcome(AdjustOutcome outcome);
     void MoveVertical(int step);
@@ -170,10 +190,7 @@ private:
     void ButtonAplicarAjusteClick();
     void ButtonCancelarAjusteClick();
 
-    // Editing on the preview, undo, the keyboard, copy and paste, the checks before saving and
-    // the slot thumbnails (frm_quorvel_editing.cpp).
-    void BuildEditing();
-    QMenu* BuildEditMenu();
+    // Editing on the preview, undo, the keyboard, copy and paste (frm_quorvel_editing.cpp).
     void Undo();
     void Redo();
     void RestoreRecord(const TPipSetup& setup);
@@ -187,12 +204,8 @@ private:
     void AskGridSize();
     void CopyPipLook();
     void PastePipLook();
-    void AskApplyGeometryToAllSlots();
-    void ApplyGeometryToAllSlots();
-    void SaveSlot(); // "Salvar" once the checks passed or the operator chose to save anyway
-    void RefreshSlotThumbnails();
 
-    // Window geometry, preview proportions and the link (frm_quorvel_geometry.cpp).
+    // Window geometry, preview proportions and the video size (frm_quorvel_geometry.cpp).
     void LoadWindowGeometry();
     void ApplyWindowGeometry();
     void FormResize();
@@ -200,31 +213,30 @@ private:
     void UpdatePreviewProportions();
     void VideoSizeChanged(int width, int height);
 
+    // The switcher link and minimise/restore (frm_quorvel_link.cpp).
+    void ConnectLink(const LinkFactory& factory);
+    void CloseLink();
+
     // Interfaces.
     std::unique_ptr<PreviewPort> m_preview;
     std::unique_ptr<SwitcherLink> m_link;
     std::unique_ptr<TCustomSaveDesktop> SaveDesktop1;
     std::function<void()> m_taskHalt;
 
-    // State.
-    int m_iVideoWidth = 0;
-    int m_iVideoHeight = 0;
-    int m_iButtonIndex = 0;
-    int m_iDefIndex = 0;
+    DesignerTimings m_timings;
+
+    // State. The layout being edited, its slot and set, the video size and the input count are
+    // the workflow's.
+    SlotWorkflow m_slots;
     int m_iProfileIndex = 0;
     int m_iIndexProgram = 0;
-    int m_iInputCount = 0; // InputCount
-    TPipSetup m_oStruct{};
     PipInputLists m_oInputLists; // the hidden per-PIP input lists ComboPIP1 to ComboPIP4
     std::unique_ptr<TPIPObject> m_oSelectedPIP;
     bool m_bStartPIP = false;
     bool m_bClosing = false;
     bool m_bStartTimerDone = false;
     bool m_bShown = false;
-    bool m_bHandlingMinimize = false;
-    // A minimise handed to the switcher is being undone: the window system's own echoes of it
-    // (Windows reports the minimise again after the restore) are undone too, but not sent again.
-    bool m_bHandingBackMinimize = false;
+    MinimisePolicy* m_minimise = nullptr;
     qint32 m_iPosX = 0;
     qint32 m_iPosY = 0;
     qint32 m_iWidth = 0;

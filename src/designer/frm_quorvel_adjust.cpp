@@ -81,7 +81,7 @@ void TfrmQuorvel::N50Direita1Click(QAction* item) {
 
 void TfrmQuorvel::AplicaremTodosasConfiguraesdeBordas1Click() {
     // The object's values, so a border typed into the grid and not yet applied is used.
-    ApplyBorderToAll(m_oStruct, m_oSelectedPIP->Border(), m_oSelectedPIP->BorderColor());
+    ApplyBorderToAll(m_slots.Record(), m_oSelectedPIP->Border(), m_oSelectedPIP->BorderColor());
     RecordChanged();
     RefreshBorders();
 }

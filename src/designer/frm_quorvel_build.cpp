@@ -1,8 +1,10 @@
-// The designer window's controls, laid out as the regions of the window.
+// The designer window's controls, laid out as the regions of the window, its menus and the edit
+// overlay over the preview.
 
 #include <QActionGroup>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -30,8 +32,8 @@ constexpr int kTopBarHeightPx = 57;
 constexpr int kBottomBarHeightPx = 59;
 constexpr int kRightColumnWidthPx = 177;
 constexpr int kPreviewBorderPx = 3;
-constexpr int kStartTimerMs = 500;
 constexpr int kRepeatTimerMs = 50;
+constexpr int kBigStepTimes = 10; // Shift with an arrow key
 
 QWidget* ColouredPanel(const QString& name, const QColor& colour, QWidget* parent) {
     auto* panel = new QWidget(parent);
@@ -51,6 +53,29 @@ QString TileStyle() {
         "QToolButton:checked { background-color: rgb(59,95,137);"
         " border: 1px solid rgb(59,95,137); }");
 }
+
+// Keeps the overlay over the whole preview panel, above the picture.
+class OverlayFitter : public QObject {
+public:
+    OverlayFitter(QWidget* panel, QWidget* overlay)
+        : QObject(overlay)
+        , m_overlay(overlay) {
+        panel->installEventFilter(this);
+        m_overlay->setGeometry(panel->rect());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded) {
+            m_overlay->setGeometry(static_cast<QWidget*>(watched)->rect());
+            m_overlay->raise();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_overlay;
+};
 
 } // namespace
 
@@ -88,7 +113,7 @@ void TfrmQuorvel::BuildWindow() {
 
     TimerInit = new QTimer(this);
     TimerInit->setObjectName(QStringLiteral("TimerInit"));
-    TimerInit->setInterval(kStartTimerMs);
+    TimerInit->setInterval(m_timings.startTimerMs);
     connect(TimerInit, &QTimer::timeout, this, &TfrmQuorvel::TimerInitTimer);
     TimerMovimento = new QTimer(this);
     TimerMovimento->setObjectName(QStringLiteral("TimerMovimento"));
@@ -444,6 +469,147 @@ void TfrmQuorvel::BuildMenus() {
     if (auto* panel = findChild<QWidget*>(QStringLiteral("Panel1"))) {
         SetAccessibleContextMenu(panel, PopupMenu2);
     }
+}
+
+void TfrmQuorvel::BuildEditing() {
+    QWidget* panel = pnCentral->Preview();
+    m_overlay = new EditOverlay(panel);
+    new OverlayFitter(panel, m_overlay);
+    m_overlay->SetRecord(&m_slots.Record());
+    m_overlay->show();
+    m_overlay->raise();
+    connect(m_overlay, &EditOverlay::pipPicked, this, &TfrmQuorvel::SelectPip);
+    connect(m_overlay, &EditOverlay::dragStarted, this, [this] { m_history.BeginGroup(); });
+    connect(m_overlay, &EditOverlay::dragged, this, &TfrmQuorvel::OverlayDragged);
+    connect(m_overlay, &EditOverlay::dragFinished, this, &TfrmQuorvel::OverlayDragFinished);
+
+    m_editMenu = BuildEditMenu();
+    m_editButton->setMenu(m_editMenu);
+    m_overlay->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_overlay, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { m_editMenu->popup(m_overlay->mapToGlobal(pos)); });
+    SetAccessibleContextMenu(m_overlay, m_editMenu);
+}
+
+QMenu* TfrmQuorvel::BuildEditMenu() {
+    auto* menu = new QMenu(QStringLiteral("Editar"), this);
+    menu->setObjectName(QStringLiteral("MenuEditar"));
+    // Window-wide shortcuts; a text editor with the focus keeps its own Ctrl+Z, Ctrl+C, Ctrl+V.
+    auto windowAction = [&](const char* name, const QString& caption, const QKeySequence& keys,
+                            auto slot) {
+        QAction* action = menu->addAction(caption, this, slot);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        return action;
+    };
+    // Editing keys act while the preview has the focus, so that the grid and the lists keep
+    // their arrow keys and Tab.
+    auto previewAction = [&](QMenu* into, const char* name, const QString& caption,
+                             const QKeySequence& keys, auto slot) {
+        QAction* action = into->addAction(caption, this, slot);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        m_overlay->addAction(action);
+        return action;
+    };
+
+    m_undoAction = windowAction("AcaoDesfazer", QStringLiteral("Desfazer"), QKeySequence::Undo,
+                                &TfrmQuorvel::Undo);
+    m_redoAction = windowAction("AcaoRefazer", QStringLiteral("Refazer"),
+                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &TfrmQuorvel::Redo);
+    menu->addSeparator();
+    windowAction("AcaoCopiar", QStringLiteral("Copiar posição, recorte e borda do PIP"),
+                 QKeySequence::Copy, &TfrmQuorvel::CopyPipLook);
+    m_pasteAction = windowAction("AcaoColar", QStringLiteral("Colar no PIP selecionado"),
+                                 QKeySequence::Paste, &TfrmQuorvel::PastePipLook);
+    QAction* all =
+        menu->addAction(QStringLiteral("Aplicar a posição deste PIP aos seis modelos..."), this,
+                        &TfrmQuorvel::AskApplyGeometryToAllSlots);
+    all->setObjectName(QStringLiteral("AcaoAplicarEmTodos"));
+    menu->addSeparator();
+
+    previewAction(menu, "AcaoProximoPIP", QStringLiteral("Próximo PIP"), QKeySequence(Qt::Key_Tab),
+                  [this] { SelectPip(SelectedPip() % static_cast<int>(kPipCount) + 1); });
+    QMenu* move = menu->addMenu(QStringLiteral("Mover"));
+    move->setObjectName(QStringLiteral("MenuMover"));
+    struct Nudge {
+        const char* name;
+        const char* caption;
+        Qt::Key key;
+        int dx;
+        int dy;
+    };
+    const Nudge nudges[] = {
+        {"AcaoCima", "Para cima", Qt::Key_Up, 0, -1},
+        {"AcaoBaixo", "Para baixo", Qt::Key_Down, 0, 1},
+        {"AcaoEsquerda", "Para a esquerda", Qt::Key_Left, -1, 0},
+        {"AcaoDireita", "Para a direita", Qt::Key_Right, 1, 0},
+    };
+    for (const Nudge& n : nudges) {
+        previewAction(move, n.name, QString::fromUtf8(n.caption), QKeySequence(n.key),
+                      [this, n] { NudgeByKey(n.dx, n.dy, 1); });
+    }
+    move->addSeparator();
+    for (const Nudge& n : nudges) {
+        const QString name = QString::fromLatin1(n.name) + QStringLiteral("10");
+        previewAction(move, name.toLatin1().constData(),
+                      QString::fromUtf8(n.caption) + QStringLiteral(" (10 passos)"),
+                      QKeySequence(Qt::SHIFT | n.key),
+                      [this, n] { NudgeByKey(n.dx, n.dy, kBigStepTimes); });
+    }
+    previewAction(menu, "AcaoZoomMais", QStringLiteral("Aumentar"), QKeySequence(Qt::Key_Plus),
+                  [this] { ZoomByKey(1); });
+    previewAction(menu, "AcaoZoomMenos", QStringLiteral("Diminuir"), QKeySequence(Qt::Key_Minus),
+                  [this] { ZoomByKey(-1); });
+    // "=" is "+" without Shift on most keyboards.
+    QAction* plain = new QAction(m_overlay);
+    plain->setShortcut(QKeySequence(Qt::Key_Equal));
+    plain->setShortcutContext(Qt::WidgetShortcut);
+    connect(plain, &QAction::triggered, this, [this] { ZoomByKey(1); });
+    m_overlay->addAction(plain);
+    menu->addSeparator();
+
+    auto toggle = [&](const char* name, const QString& caption, bool on, auto apply) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setCheckable(true);
+        action->setChecked(on);
+        connect(action, &QAction::toggled, this, apply);
+        return action;
+    };
+    toggle("AcaoAreasSeguras", QStringLiteral("Mostrar áreas seguras (90 % e 93 %)"),
+           m_bShowSafeAreas, [this](bool on) {
+               m_bShowSafeAreas = on;
+               ApplyOverlayOptions();
+           });
+    toggle("AcaoGrade", QStringLiteral("Mostrar grade"), m_bShowGrid, [this](bool on) {
+        m_bShowGrid = on;
+        ApplyOverlayOptions();
+    });
+    QAction* size =
+        menu->addAction(QStringLiteral("Tamanho da grade..."), this, &TfrmQuorvel::AskGridSize);
+    size->setObjectName(QStringLiteral("AcaoTamanhoGrade"));
+    toggle("AcaoEncaixe", QStringLiteral("Encaixar em bordas e guias (Ctrl desliga)"), m_bSnapping,
+           [this](bool on) {
+               m_bSnapping = on;
+               ApplyOverlayOptions();
+           });
+
+    // The keys, where the operator looks for them.
+    QStringList keys;
+    for (QAction* action : menu->actions()) {
+        if (!action->shortcut().isEmpty()) {
+            keys << action->text() + QStringLiteral(": ") +
+                        action->shortcut().toString(QKeySequence::NativeText);
+        }
+    }
+    m_editButton->setToolTip(QStringLiteral("Editar\n") + keys.join(u'\n') +
+                             QStringLiteral("\nSetas: mover (Shift: 10 passos)"));
+    UpdateEditActions();
+    return menu;
 }
 
 } // namespace quorvel

@@ -1,25 +1,16 @@
-// The window's saved place and size, the preview's proportions, and the switcher link's requests.
+// The window's saved place and size, the preview's proportions and the video size.
 
-#include <QEvent>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QScreen>
-#include <QTimer>
-#include <QWindowStateChangeEvent>
 
+#include "designer/designer_log.h"
 #include "designer/frm_quorvel.h"
 #include "designer/geometry.h"
 #include "designer/preview_area.h"
+#include "util/guarded.h"
 
 namespace quorvel {
-
-namespace {
-
-// How long after a minimise was handed back to the switcher the window system's echoes of it are
-// taken as the same minimise.
-constexpr int kMinimizeEchoMs = 500;
-
-} // namespace
 
 void TfrmQuorvel::LoadWindowGeometry() {
     m_iPosX = kUnsetMarker;
@@ -65,10 +56,8 @@ void TfrmQuorvel::ExecutaTaskProporcoes() {
     QMetaObject::invokeMethod(
         this,
         [this] {
-            try {
-                UpdatePreviewProportions();
-            } catch (...) {
-            }
+            Guarded(lcDesigner, "fitting the preview to its panel",
+                    [this] { UpdatePreviewProportions(); });
         },
         Qt::QueuedConnection);
 }
@@ -86,72 +75,13 @@ void TfrmQuorvel::UpdatePreviewProportions() {
 }
 
 void TfrmQuorvel::VideoSizeChanged(int width, int height) {
-    if (width == m_iVideoWidth && height == m_iVideoHeight) {
+    if (Video() == VideoSize{width, height}) {
         return;
     }
-    m_iVideoWidth = width;
-    m_iVideoHeight = height;
+    m_slots.SetVideo({width, height});
     m_overlay->SetVideoSize(Video());
     RefreshSlotThumbnails(); // the template files are named after the video size
     ExecutaTaskProporcoes();
-}
-
-void TfrmQuorvel::changeEvent(QEvent* event) {
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowTitleChange && m_link) {
-        m_link->SetDesignerTitle(windowTitle());
-    }
-    if (event->type() != QEvent::WindowStateChange) {
-        return;
-    }
-    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
-    // Where the minimise cannot be intercepted before it happens, it is handed over afterwards.
-    if (isMinimized() && !(change->oldState() & Qt::WindowMinimized)) {
-        HandleMinimizeRequest(change->oldState());
-    }
-}
-
-void TfrmQuorvel::HandleMinimizeRequest(Qt::WindowStates previous) {
-    if (m_bHandlingMinimize) {
-        return; // the minimise this handler asked for comes back here
-    }
-    m_bHandlingMinimize = true;
-    try {
-        if (m_bHandingBackMinimize || m_link->SendMinimiseRequest()) {
-            if (isMinimized()) {
-                m_bHandingBackMinimize = true;
-                // Queued: the window system is still inside its own state change. Echoes of the
-                // same minimise may follow for a moment after the restore.
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, previous] {
-                        setWindowState(previous & ~Qt::WindowMinimized);
-                        QTimer::singleShot(kMinimizeEchoMs, this,
-                                           [this] { m_bHandingBackMinimize = false; });
-                    },
-                    Qt::QueuedConnection);
-            }
-        } else if (!isMinimized()) {
-            showMinimized();
-        }
-    } catch (...) {
-    }
-    m_bHandlingMinimize = false;
-}
-
-void TfrmQuorvel::ProcessMessage(qint32 info) {
-    if (info != kRestoreInfo) {
-        return;
-    }
-    try {
-        if (isMinimized()) {
-            setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-            show();
-            raise();
-            activateWindow();
-        }
-    } catch (...) {
-    }
 }
 
 } // namespace quorvel

@@ -1,22 +1,60 @@
-// The slot bar, the layout buttons, the layout picker and telling the switcher of a saved slot.
+// The slot bar, the layout buttons and the layout picker, and saving: "Salvar" with the checks
+// before it, the slot thumbnails, and one PIP's place put into all six slots. The slot workflow
+// loads, checks, writes and tells the switcher; here the operator is asked and told.
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QToolButton>
+
+#include <functional>
+#include <utility>
 
 #include "designer/frm_quorvel.h"
 #include "designer/pictures.h"
-#include "storage/template_file.h"
 
 namespace quorvel {
 
-void TfrmQuorvel::SetQuantPreview(int iQuant) {
-    m_iInputCount = 0;
-    try {
-        m_oInputLists.SetQuantPreview(iQuant);
-    } catch (...) {
+namespace {
+
+struct Choice {
+    const char* name;
+    QString caption;
+};
+
+// A question asked without blocking the window thread: window-modal, gone once answered, with a
+// button that goes ahead and "Cancelar" (the default); `go` runs only after the first.
+QMessageBox* AskFirst(QWidget* parent, QMessageBox::Icon icon, const char* name,
+                      const QString& text, const Choice& yes, const char* cancelName,
+                      std::function<void()> go) {
+    auto* box = new QMessageBox(icon, parent->windowTitle(), text, QMessageBox::NoButton, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    QPushButton* goButton = box->addButton(yes.caption, QMessageBox::AcceptRole);
+    QPushButton* cancel = box->addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
+    goButton->setObjectName(QString::fromLatin1(yes.name));
+    cancel->setObjectName(QString::fromLatin1(cancelName));
+    for (QPushButton* button : {goButton, cancel}) {
+        button->setAccessibleName(button->text());
     }
-    m_iInputCount = iQuant;
+    box->setDefaultButton(cancel);
+    QObject::connect(box, &QMessageBox::buttonClicked, parent,
+                     [goButton, go = std::move(go)](QAbstractButton* clicked) {
+                         if (clicked == goButton) {
+                             go();
+                         }
+                     });
+    box->open();
+    return box;
+}
+
+} // namespace
+
+void TfrmQuorvel::SetQuantPreview(int iQuant) {
+    m_oInputLists.SetQuantPreview(iQuant);
+    m_slots.SetInputCount(iQuant);
     if (m_oSelectedPIP) {
         m_oSelectedPIP->SetInputCount(iQuant);
     }
@@ -30,7 +68,7 @@ void TfrmQuorvel::FillPIPTypeList() {
 }
 
 void TfrmQuorvel::ButPIP1Click(QAbstractButton* sender) {
-    m_iButtonIndex = sender->property("tag").toInt();
+    m_slots.SetSlot(sender->property("tag").toInt());
     LoadPIPSetup();
 }
 
@@ -56,18 +94,17 @@ void TfrmQuorvel::ApplyLayoutButtonOf(QAbstractButton* sender) {
         return;
     }
     ComboPIPType->setCurrentIndex(preset->pickerItem);
-    ApplyLayoutButton(*preset, m_oInputLists.Numbers(), Video(), m_oStruct);
+    ApplyLayoutButton(*preset, m_oInputLists.Numbers(), Video(), m_slots.Record());
     RecordChanged();
     LoadSelectedPIP();
 }
 
 void TfrmQuorvel::LoadPIPSetup() {
-    const QString name = TemplateFileName(m_iButtonIndex, m_iDefIndex, Video());
     // A missing or unreadable file keeps the layout on screen.
-    if (LoadTemplateFile(name, m_oStruct)) {
+    if (m_slots.LoadSlot(m_slots.Slot())) {
         RecordChanged();
     }
-    const TPipEntry& first = m_oStruct[0];
+    const TPipEntry& first = m_slots.Record()[0];
     ComboPIPType->setCurrentIndex(
         first.PIPType >= 0 && first.PIPType < ComboPIPType->count() ? first.PIPType : -1);
     ShowRecordInputsAndProfile();
@@ -76,9 +113,10 @@ void TfrmQuorvel::LoadPIPSetup() {
 
 void TfrmQuorvel::ShowRecordInputsAndProfile() {
     for (int pip = 1; pip <= static_cast<int>(kPipCount); ++pip) {
-        m_oInputLists.ShowInput(pip, m_oStruct[static_cast<std::size_t>(pip - 1)].InputIndex);
+        m_oInputLists.ShowInput(pip,
+                                m_slots.Record()[static_cast<std::size_t>(pip - 1)].InputIndex);
     }
-    m_iProfileIndex = m_oStruct[0].ProfileIndex;
+    m_iProfileIndex = m_slots.Record()[0].ProfileIndex;
     ShowProfileButton();
 }
 
@@ -88,11 +126,81 @@ void TfrmQuorvel::ShowProfileButton() {
     }
 }
 
-void TfrmQuorvel::NotifyTemplateSaved(int slot, int pickerIndex) {
-    if (!m_link->NotifyTemplateSaved(slot, pickerIndex)) {
-        ShowMessage(QStringLiteral("O modelo foi salvo, mas o switcher não foi avisado: escolha "
-                                   "a imagem do layout e salve de novo."),
-                    false);
+bool TfrmQuorvel::VideoSizeKnownOrSay() {
+    if (m_slots.VideoKnown()) {
+        return true;
+    }
+    ShowMessage(m_slots.SaveRefusal().value_or(QString()), true);
+    return false;
+}
+
+void TfrmQuorvel::ButtonAplicarClick() {
+    if (const std::optional<QString> refusal = m_slots.SaveRefusal()) {
+        ShowMessage(*refusal, true);
+        return;
+    }
+    if (m_saveCheckBox != nullptr) {
+        m_saveCheckBox->raise();
+        return; // the list is still open
+    }
+    const std::vector<LayoutProblem> problems = m_slots.Problems();
+    if (problems.empty()) {
+        SaveSlot(); // one click when all is well
+        return;
+    }
+    QStringList lines;
+    for (const LayoutProblem& problem : problems) {
+        lines << QStringLiteral("• ") + problem.text;
+    }
+    m_saveCheckBox = AskFirst(this, QMessageBox::Warning, "VerificacaoSalvar",
+                              QStringLiteral("O layout tem problemas:\n\n%1\n\nSalvar mesmo assim?")
+                                  .arg(lines.join(u'\n')),
+                              {"SalvarAssimMesmo", QStringLiteral("Salvar assim mesmo")},
+                              "CancelarSalvar", [this] { SaveSlot(); });
+    connect(m_saveCheckBox, &QDialog::finished, this, [this] { m_saveCheckBox = nullptr; });
+}
+
+void TfrmQuorvel::SaveSlot() {
+    const SlotOutcome outcome = m_slots.Save(ComboPIPType->currentIndex());
+    RecordChanged(); // the record carries the layout picture's index now
+    if (outcome.Saved()) {
+        RefreshSlotThumbnails();
+    }
+    ShowOutcome(outcome);
+}
+
+void TfrmQuorvel::ShowOutcome(const SlotOutcome& outcome) {
+    if (outcome.kind != SlotOutcome::Kind::Done) {
+        ShowMessage(outcome.message, outcome.kind == SlotOutcome::Kind::Error);
+    }
+}
+
+void TfrmQuorvel::AskApplyGeometryToAllSlots() {
+    if (!VideoSizeKnownOrSay()) {
+        return;
+    }
+    AskFirst(this, QMessageBox::Question, "AplicarEmTodos", m_slots.AllSlotsQuestion(SelectedPip()),
+             {"AplicarEmTodosSim", QStringLiteral("Aplicar e gravar")}, "AplicarEmTodosNao",
+             [this] { ApplyGeometryToAllSlots(); });
+}
+
+void TfrmQuorvel::ApplyGeometryToAllSlots() {
+    const SlotOutcome outcome = m_slots.ApplyPlaceToAllSlots(SelectedPip());
+    // The layout on screen has the place already: it becomes an edit that can be undone.
+    RecordChanged();
+    LoadSelectedPIP();
+    RefreshSlotThumbnails();
+    ShowOutcome(outcome);
+}
+
+void TfrmQuorvel::RefreshSlotThumbnails() {
+    const auto saved = m_slots.SavedLayouts();
+    for (std::size_t i = 0; i < m_tiles.size(); ++i) {
+        QToolButton* tile = m_tiles[i];
+        const int slot = static_cast<int>(i) + 1;
+        tile->setIcon(saved[i] ? SlotThumbnailPicture(slot, tile->iconSize(), *saved[i], Video())
+                               : SlotTilePicture(slot, tile->iconSize().height()));
+        tile->setProperty("thumbnail", saved[i].has_value());
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -15,6 +16,8 @@
 
 #include "designer/frm_quorvel.h"
 #include "designer/null_preview.h"
+#include "support/log_capture.h"
+#include "support/recording_link.h"
 #include "support/temp_home.h"
 
 namespace quorvel::test {
@@ -33,6 +36,12 @@ public:
         started = startup;
         NullPreview::StartPreview(startup);
     }
+    void InitVideo(int format) override {
+        if (failInitVideo) {
+            throw std::runtime_error("format table unreadable");
+        }
+        NullPreview::InitVideo(format);
+    }
     void PublishLayout(const TPipSetup& setup) override {
         ++published;
         lastPublished = setup;
@@ -43,6 +52,7 @@ public:
     void StopPreview() override { ++*stops; }
 
     bool failStart = false;
+    bool failInitVideo = false;
     std::optional<PreviewStartInfo> started;
     int published = 0;
     TPipSetup lastPublished{};
@@ -50,17 +60,6 @@ public:
     bool composing = false;
     std::vector<bool> showing;
     std::shared_ptr<int> stops = std::make_shared<int>(0); // read after the preview is gone
-};
-
-class RecordingLink : public SwitcherLink {
-public:
-    RecordingLink()
-        : SwitcherLink(0, nullptr) {}
-    void SendStreviaMessage(qint32 code) override { sent.push_back(code); }
-    bool SwitcherRunning() const override { return running; }
-    void Restore() { emit restoreRequested(); }
-    std::vector<qint32> sent;
-    bool running = false;
 };
 
 // A store that holds nothing and cannot be written.
@@ -102,10 +101,18 @@ inline QByteArray Bytes(const TPipSetup& setup) {
     return bytes;
 }
 
+// The window's start and close without waits of their own: tests wait for the events.
+constexpr DesignerTimings kNoWaits{0, 0, 0, 0};
+
 inline Designer MakeDesigner(VideoSize video = kFullHd,
-                             std::unique_ptr<TCustomSaveDesktop> settings = {}) {
+                             std::unique_ptr<TCustomSaveDesktop> settings = {},
+                             DesignerTimings timings = kNoWaits,
+                             const std::function<void(RecordingPreview&)>& prepare = {}) {
     Designer d;
     auto preview = std::make_unique<RecordingPreview>(video);
+    if (prepare) {
+        prepare(*preview); // before the window asks anything of it
+    }
     d.preview = preview.get();
     DesignerDeps deps;
     deps.preview = std::move(preview);
@@ -116,24 +123,20 @@ inline Designer MakeDesigner(VideoSize video = kFullHd,
     };
     deps.settings = std::move(settings);
     deps.taskHalt = [halts = d.halts] { ++*halts; };
+    deps.timings = timings;
     d.window = std::make_unique<TfrmQuorvel>(std::move(deps));
     return d;
 }
 
-// Points the data home and HOME at `home`, with the Strevia and pictures folders made.
-inline void UseTemporaryHome(const QTemporaryDir& home) {
-    QVERIFY(home.isValid());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("HOME", home.path().toUtf8());
-#ifdef _WIN32
-    // Put back when the next home is chosen, and at the test program's end.
-    static std::optional<AppDataRedirect> appData;
-    appData.reset();
-    appData.emplace(home.filePath(QStringLiteral("data")));
-#endif
-    QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("data/Strevia"))));
-    QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("Pictures"))));
-}
+// A temporary home for the designer (see TempHome), with the Strevia and pictures folders made.
+class DesignerHome : public TempHome {
+public:
+    DesignerHome() {
+        QDir().mkpath(Strevia());
+        QDir().mkpath(QDir(Path()).filePath(QStringLiteral("Pictures")));
+    }
+    QString FilePath(const QString& name) const { return QDir(Path()).filePath(name); }
+};
 
 // Shows the window and waits until its start slot is loaded.
 inline void StartDesigner(Designer& d) {

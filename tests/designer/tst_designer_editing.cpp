@@ -64,7 +64,7 @@ class TestDesignerEditing : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<DesignerHome> m_home;
 
     static QString SlotPath(int slot) {
         return StreviaDataFolder() + TemplateFileName(slot, 1, kFullHd);
@@ -92,8 +92,8 @@ private:
 
 private slots:
     void init() {
-        m_home = std::make_unique<QTemporaryDir>();
-        UseTemporaryHome(*m_home);
+        m_home.reset(); // puts the environment back before the next home is chosen
+        m_home = std::make_unique<DesignerHome>();
     }
 
     void aDragMovesThePipByVideoPixelsThroughTheLetterbox() {

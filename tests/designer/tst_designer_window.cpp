@@ -133,9 +133,9 @@ class TestDesignerWindow : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<DesignerHome> m_home;
 
-    QString Strevia() const { return m_home->filePath(QStringLiteral("data/Strevia/")); }
+    QString Strevia() const { return m_home->Strevia(); }
 
     void WriteHandoff(const HandoffValues& v) {
         QStringList lines = {QString::number(v.programme), QString::number(v.slot),
@@ -182,15 +182,16 @@ private:
 
 private slots:
     void init() {
-        m_home = std::make_unique<QTemporaryDir>();
-        UseTemporaryHome(*m_home);
+        m_home.reset(); // puts the environment back before the next home is chosen
+        m_home = std::make_unique<DesignerHome>();
     }
 
     void startupOpensTheHandoffSlot() {
         WriteHandoff({3, 3, 4, 20, QStringLiteral("Estúdio 2"), 1});
         const TPipSetup sample = SampleTemplate();
         WriteTemplate(3, sample);
-        Designer d = Make();
+        // The window's own waits: the layout is drawn a while after the start slot was loaded.
+        Designer d = MakeDesigner(kFullHd, {}, DesignerTimings{});
         TfrmQuorvel& w = *d.window;
         QCOMPARE(w.windowTitle(), QStringLiteral("Quorvel - Estúdio 2"));
         QCOMPARE(w.InputCount(), 4);
@@ -336,6 +337,21 @@ private slots:
         QTRY_VERIFY(opened);
     }
 
+    void aStartStepThatFailsIsSaidOnStandardErrorAndTheRestStarts() {
+        WriteHandoff({1, 2, 4, 20, QStringLiteral("Estúdio"), 1});
+        LogCapture log;
+        Designer d = MakeDesigner(kFullHd, {}, kNoWaits,
+                                  [](RecordingPreview& p) { p.failInitVideo = true; });
+        Start(d);
+        const QStringList lines = log.Warnings("quorvel.designer");
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].contains(QStringLiteral("video format")) &&
+                     lines[0].contains(QStringLiteral("format table unreadable")),
+                 qPrintable(lines[0]));
+        QVERIFY(Control(*d.window, "ButPIP2")->isChecked()); // the start slot opened all the same
+        QCOMPARE(d.window->windowTitle(), QStringLiteral("Quorvel - Estúdio"));
+    }
+
     void previewThatCannotStartIsReportedAndOpensNoSlot() {
         WriteHandoff({});
         Designer d = Make();
@@ -345,7 +361,9 @@ private slots:
         QVERIFY(box != nullptr);
         QVERIFY2(box->text().contains(QStringLiteral("no media layer")), qPrintable(box->text()));
         QVERIFY(!Control(*d.window, "ButPIP2")->isChecked());
-        QTest::qWait(1300);
+        // With no waits, a layout start that was asked for would have run by the next events.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
         QVERIFY(!d.window->StartPIP());
     }
 
@@ -645,8 +663,8 @@ private slots:
         Start(d);
         const QString pictures = GetSpecialFolder(kCsidlCommonPictures);
         QCOMPARE(w.DefaultFolder(), pictures);
-        QVERIFY(QDir().mkpath(m_home->filePath(QStringLiteral("media"))));
-        const QString back = m_home->filePath(QStringLiteral("media/back.png"));
+        QVERIFY(QDir().mkpath(m_home->FilePath(QStringLiteral("media"))));
+        const QString back = m_home->FilePath(QStringLiteral("media/back.png"));
         QFile(back).open(QIODevice::WriteOnly);
 
         PropertyGrid* grid = w.Inspector();
@@ -679,7 +697,7 @@ private slots:
         emit open->fileSelected(back); // what accepting the dialog with that file emits
         open->close();
         QCOMPARE(w.SelectedPIPObject()->BackFile(), QDir::toNativeSeparators(back));
-        QCOMPARE(w.DefaultFolder(), QDir::toNativeSeparators(m_home->filePath("media/")));
+        QCOMPARE(w.DefaultFolder(), QDir::toNativeSeparators(m_home->FilePath("media/")));
         QCOMPARE(Entry(w.Struct(), 1).BackFile[0], std::uint8_t{0}); // until "&Aplicar"
 
         // An empty row starts in the remembered folder; a cancel changes nothing.
@@ -688,7 +706,7 @@ private slots:
         open = dialog();
         QVERIFY(open != nullptr);
         QCOMPARE(QDir(open->directory()).canonicalPath(),
-                 QDir(m_home->filePath("media")).canonicalPath());
+                 QDir(m_home->FilePath("media")).canonicalPath());
         open->reject();
         QVERIFY(w.SelectedPIPObject()->FrontFile().isEmpty());
 

@@ -36,6 +36,15 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+// The promise: the process is gone about a second after the window's destruction began (the halt
+// watchdog's delay), with 500 ms for the process's own exit. The sanitizers make the exit handlers
+// and the last releases several times slower, so their builds get four times the margin.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr std::chrono::milliseconds kExitMargin{2000};
+#else
+constexpr std::chrono::milliseconds kExitMargin{500};
+#endif
+
 bool WriteAll(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
@@ -107,5 +116,5 @@ TEST(DesignerShutdown, ProcessIsGonePromptlyAfterTheWindowWhileAnInputHangs) {
     EXPECT_EQ(::poll(&pending, 1, 0), 1) << "the input never connected, so nothing hung";
     ::close(listener);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    EXPECT_LT(ms, 10000) << "the process outlived its halt watchdog";
+    EXPECT_LT(ms, (kHaltDelay + kExitMargin).count()) << "the process outlived its halt watchdog";
 }
