@@ -102,7 +102,7 @@ void TfrmQuorvel::RecordChanged() {
 }
 
 void TfrmQuorvel::RefreshBorders() {
-    m_preview->RefreshBorders(m_oStruct);
+    // Nothing to do: the borders go out with every layout RecordChanged publishes.
 }
 
 void TfrmQuorvel::FormCreate() {
@@ -200,7 +200,7 @@ void TfrmQuorvel::TimerInitTimer() {
 }
 
 void TfrmQuorvel::StartDesigner() {
-    PreviewStartInfo startup;
+    PreviewStartup startup;
     startup.indexProgram = m_iIndexProgram;
     startup.inputCount = m_iInputCount;
     startup.handoffPath = GetHandoffFileName();
