@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <mutex>
 #include <random>
 #include <set>
 #include <thread>
@@ -492,6 +493,42 @@ TEST_F(ComposerFixture, ABackFileThatCannotBeLoadedIsRetriedOnlyWhenItsNameChang
     Compose(composer);
     SetShortStringText(layout[0].BackFile, back);
     EXPECT_EQ(Compose(composer)->row(0)[0], 0xFFFFFFFFu) << "a new name loads it";
+}
+
+// The warnings of the preview's logging category, caught while one lives.
+class CaughtWarnings {
+public:
+    CaughtWarnings() { s_previous = qInstallMessageHandler(&Catch); }
+    ~CaughtWarnings() { qInstallMessageHandler(s_previous); }
+    QStringList Lines() const {
+        std::lock_guard lock(s_mutex);
+        return s_lines;
+    }
+
+private:
+    static void Catch(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (type == QtWarningMsg && qstrcmp(context.category, "quorvel.preview") == 0) {
+            std::lock_guard lock(s_mutex);
+            s_lines << text;
+        }
+    }
+    static inline std::mutex s_mutex;
+    static inline QStringList s_lines;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+TEST_F(ComposerFixture, AMissingBackPictureIsReportedOnceNamingIt) {
+    QTemporaryDir dir;
+    const QString back = dir.filePath(QStringLiteral("gone.png"));
+    SetShortStringText(layout[0].BackFile, back);
+    CaughtWarnings warnings;
+    PreviewComposer composer = MakeComposer();
+    for (int frame = 0; frame < 30; ++frame) {
+        EXPECT_EQ(Compose(composer)->row(0)[0], kBackground);
+    }
+    const QStringList lines = warnings.Lines();
+    ASSERT_EQ(lines.size(), 1) << "one line for the failing picture, not one per frame";
+    EXPECT_TRUE(lines.front().contains(back)) << lines.front().toStdString();
 }
 
 TEST_F(ComposerFixture, ABmpBackFileGoesThroughTheReaderEveryFrame) {
