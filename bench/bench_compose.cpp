@@ -21,6 +21,7 @@
 #include "preview/compose_frame.h"
 #include "preview/composer.h"
 #include "preview/media/test_source.h"
+#include "preview/preview_scene.h"
 
 namespace {
 
@@ -89,7 +90,9 @@ struct Scene {
     std::vector<FramePtr> inputs[4];
     std::vector<FramePtr> backs;
     std::vector<FramePtr> fronts;
-    FramePtr borders;
+    FramePtr borders;                    // the border overlay drawn whole, as once on every edit
+    std::vector<BorderFill> borderFills; // the borders as the scene gives them to the compositor
+    TPipSetup setup{};
 
     Scene() {
         for (int r = 0; r < kRotation; ++r) {
@@ -100,7 +103,6 @@ struct Scene {
             backs.push_back(BackOverlay(std::uint32_t(r)));
             fronts.push_back(FrontOverlay(std::uint32_t(r)));
         }
-        TPipSetup setup{};
         for (int i = 0; i < 4; ++i) {
             TPipEntry& e = setup[std::size_t(i)];
             e.Visible = 1;
@@ -112,16 +114,23 @@ struct Scene {
             e.Height = kTargets[i].height();
         }
         borders = MakeBorderOverlay(nullptr, setup, {kW, kH});
+        borderFills = MakePreviewScene(setup)->borders;
     }
 
-    ComposeLayers Layers(int r) const {
+    // The layers as the preview composes them: the borders filled in from the scene, or (with
+    // wholeOverlay) blended from an overlay drawn whole, as before.
+    ComposeLayers Layers(int r, bool wholeOverlay = false) const {
         ComposeLayers layers;
         layers.background = backgrounds[std::size_t(r)];
         layers.back = backs[std::size_t(r)];
         for (int i = 0; i < 4; ++i) {
             layers.pips[std::size_t(i)] = {inputs[i][std::size_t(r)], kSources[i], kTargets[i]};
         }
-        layers.borders = borders;
+        if (wholeOverlay) {
+            layers.borders = borders;
+        } else {
+            layers.borderFills = borderFills;
+        }
         layers.front = fronts[std::size_t(r)];
         return layers;
     }
@@ -187,20 +196,30 @@ void ReportCopies(benchmark::State& state) {
                                                benchmark::Counter::kInvert);
 }
 
-void BM_ComposeFast1080p(benchmark::State& state) {
+void ComposeFastBench(benchmark::State& state, bool wholeOverlay) {
     const Scene& scene = TheScene();
     FloorSeconds();
     media::FramePool pool(kRotation);
     int r = 0;
     for (auto _ : state) {
         MutableFramePtr out = pool.Acquire(kW, kH);
-        ComposeFast(scene.Layers(r), *out);
+        ComposeFast(scene.Layers(r, wholeOverlay), *out);
         benchmark::DoNotOptimize(out->bits());
         r = (r + 1) % kRotation;
     }
     ReportCopies(state);
 }
+
+void BM_ComposeFast1080p(benchmark::State& state) {
+    ComposeFastBench(state, false);
+}
 BENCHMARK(BM_ComposeFast1080p)->Unit(benchmark::kMillisecond);
+
+// The same with the borders blended from an overlay drawn whole, as the preview did before.
+void BM_ComposeFastWholeBorderOverlay1080p(benchmark::State& state) {
+    ComposeFastBench(state, true);
+}
+BENCHMARK(BM_ComposeFastWholeBorderOverlay1080p)->Unit(benchmark::kMillisecond);
 
 // The same frame with QPainter, the straightforward way.
 void BM_ComposeQPainter1080p(benchmark::State& state) {
@@ -225,7 +244,7 @@ void BM_ComposeQPainter1080p(benchmark::State& state) {
         for (const PipLayer& pip : layers.pips) {
             painter.drawImage(pip.target, wrap(pip.frame), pip.source);
         }
-        painter.drawImage(0, 0, wrap(layers.borders));
+        painter.drawImage(0, 0, wrap(scene.borders));
         painter.drawImage(0, 0, wrap(layers.front));
         painter.end();
         benchmark::DoNotOptimize(out->bits());
@@ -277,14 +296,36 @@ void BM_PlaybackCycleFourTestSources1080p(benchmark::State& state) {
         e.RecRight = kSources[i].right() + 1;
         e.RecBottom = kSources[i].bottom() + 1;
     }
-    const FramePtr borders = MakeBorderOverlay(nullptr, setup, {kW, kH});
+    const ScenePtr scene = MakePreviewScene(setup);
     for (auto _ : state) {
         FramePtr frame = background.FrameInFormat(format);
-        composer.ComposeFrame(frame, setup, borders);
+        composer.ComposeFrame(frame, *scene);
         benchmark::DoNotOptimize(frame.get());
     }
 }
 BENCHMARK(BM_PlaybackCycleFourTestSources1080p)->Unit(benchmark::kMillisecond);
+
+// What the window thread does for one edit of the layout at 1080p: before, the layout snapshot
+// and a border overlay drawn whole over a fresh frame; now, the scene (no picture drawn).
+void BM_EditPublishWholeOverlay1080p(benchmark::State& state) {
+    const Scene& scene = TheScene();
+    for (auto _ : state) {
+        auto layout = std::make_shared<const TPipSetup>(scene.setup);
+        FramePtr overlay = MakeBorderOverlay(nullptr, scene.setup, {kW, kH});
+        benchmark::DoNotOptimize(overlay.get());
+        benchmark::DoNotOptimize(layout.get());
+    }
+}
+BENCHMARK(BM_EditPublishWholeOverlay1080p)->Unit(benchmark::kMicrosecond);
+
+void BM_EditPublishScene1080p(benchmark::State& state) {
+    const Scene& scene = TheScene();
+    for (auto _ : state) {
+        ScenePtr published = MakePreviewScene(scene.setup);
+        benchmark::DoNotOptimize(published.get());
+    }
+}
+BENCHMARK(BM_EditPublishScene1080p)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -53,7 +53,7 @@ bool EnsureCrop(TPipEntry& e, VideoSize video) {
 AdjustOutcome MoveVertical(TPipEntry& e, int step, AdjustMode mode, VideoSize video) {
     if (mode == AdjustMode::Externo) {
         e.PosY += step;
-        return {true, true};
+        return {true};
     }
     ResolveUnsetCrop(e, video);
     const int top = e.RecTop + step;
@@ -63,13 +63,13 @@ AdjustOutcome MoveVertical(TPipEntry& e, int step, AdjustMode mode, VideoSize vi
     }
     e.RecTop = top;
     e.RecBottom = bottom;
-    return {true, false};
+    return {true};
 }
 
 AdjustOutcome MoveHorizontal(TPipEntry& e, int step, AdjustMode mode, VideoSize video) {
     if (mode == AdjustMode::Externo) {
         e.PosX += step;
-        return {true, true};
+        return {true};
     }
     ResolveUnsetCrop(e, video);
     const int left = e.RecLeft - step;
@@ -79,14 +79,14 @@ AdjustOutcome MoveHorizontal(TPipEntry& e, int step, AdjustMode mode, VideoSize 
     }
     e.RecLeft = left;
     e.RecRight = right;
-    return {true, false};
+    return {true};
 }
 
 AdjustOutcome ZoomSelectedPIP(TPipEntry& e, int direction, int factor, AdjustMode mode,
                               VideoSize video) {
     const bool cropChanged = EnsureCrop(e, video);
     if (e.Width == 0 || e.Height == 0) {
-        return {cropChanged, false};
+        return {cropChanged};
     }
     // Ties go to the even neighbour (the default floating-point rounding mode).
     const int sx =
@@ -102,24 +102,24 @@ AdjustOutcome ZoomSelectedPIP(TPipEntry& e, int direction, int factor, AdjustMod
         ShiftInside(t, b, video.height);
         ShiftInside(l, r, video.width);
         if (b - t <= kMinCropHeightExclusive || r - l <= kMinCropWidthExclusive) {
-            return {cropChanged, false};
+            return {cropChanged};
         }
         e.RecTop = t;
         e.RecBottom = b;
         e.RecLeft = l;
         e.RecRight = r;
-        return {true, false};
+        return {true};
     }
 
     // A zoom-out that would leave no picture at all is refused rather than giving a negative size.
     if (e.Width + dh <= 0 || e.Height + dv <= 0) {
-        return {cropChanged, false};
+        return {cropChanged};
     }
     e.PosX -= dh / 2;
     e.PosY -= dv / 2;
     e.Width += dh;
     e.Height += dv;
-    return {true, true};
+    return {true};
 }
 
 bool CropHalf(TPipEntry& e, int kind, VideoSize video) {
@@ -196,18 +196,18 @@ AdjustOutcome ApplyAdjustOp(AdjustOp op, TPipSetup& entries, int pip, int factor
     case AdjustOp::ZoomOut:
         return ZoomSelectedPIP(e, -1, factor, mode, video);
     case AdjustOp::CropRight:
-        return {CropHalf(e, 1, video), true};
+        return {CropHalf(e, 1, video)};
     case AdjustOp::CropLeft:
-        return {CropHalf(e, 2, video), true};
+        return {CropHalf(e, 2, video)};
     case AdjustOp::CropTop:
-        return {CropHalf(e, 3, video), true};
+        return {CropHalf(e, 3, video)};
     case AdjustOp::CropBottom:
-        return {CropHalf(e, 4, video), true};
+        return {CropHalf(e, 4, video)};
     case AdjustOp::EnsureCrop:
-        return {EnsureCrop(e, video), false};
+        return {EnsureCrop(e, video)};
     case AdjustOp::BorderToAll:
         ApplyBorderToAll(entries, e.Border, e.BorderColor);
-        return {true, true};
+        return {true};
     }
     return {};
 }

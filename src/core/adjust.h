@@ -12,11 +12,9 @@ namespace quorvel {
 
 enum class AdjustMode { Externo, Interno };
 
-// What an adjustment did: whether the entry changed and whether the border overlay must be redrawn
-// (Externo changes move the borders; Interno changes reach the preview with its next frame).
+// What an adjustment did: whether the entry changed (the borders follow with the layout).
 struct AdjustOutcome {
     bool changed = false;
-    bool refreshBorders = false;
 };
 
 // The steps of the "Fator de Ajuste" menu, in pixels.

@@ -7,17 +7,18 @@ namespace quorvel {
 EnginePreview::EnginePreview(QObject* parent)
     : PreviewPort(parent) {
     connect(&m_engine, &PreviewEngine::videoSizeChanged, this, &PreviewPort::videoSizeChanged);
+    connect(&m_engine, &PreviewEngine::frameReady, this, &PreviewPort::frameReady);
 }
 
 EnginePreview::~EnginePreview() {
     if (m_surface) {
-        m_surface->SetEngine(nullptr);
+        m_surface->SetPort(nullptr);
     }
 }
 
 QWidget* EnginePreview::CreateSurface(QWidget* parent) {
     auto* surface = new PreviewSurface(parent);
-    surface->SetEngine(&m_engine);
+    surface->SetPort(this);
     m_surface = surface;
     return surface;
 }
@@ -30,20 +31,12 @@ void EnginePreview::LoadTransparentFrame(const QString& executableFolder) {
     m_engine.LoadTransparentFrame(executableFolder);
 }
 
-void EnginePreview::StartPreview(const PreviewStartInfo& startup) {
-    PreviewStartup engineStartup;
-    engineStartup.indexProgram = startup.indexProgram;
-    engineStartup.inputCount = startup.inputCount;
-    engineStartup.handoffPath = startup.handoffPath;
-    engineStartup.executableFolder = startup.executableFolder;
-    m_engine.StartPreview(engineStartup);
+void EnginePreview::StartPreview(const PreviewStartup& startup) {
+    m_engine.StartPreview(startup);
 }
 
 void EnginePreview::PublishLayout(const TPipSetup& setup) {
     m_engine.PublishLayout(setup);
-}
-void EnginePreview::RefreshBorders(const TPipSetup& setup) {
-    m_engine.RefreshBorders(setup);
 }
 void EnginePreview::SetComposing(bool on) {
     m_engine.SetComposing(on);
@@ -60,6 +53,14 @@ void EnginePreview::SetShowing(bool on) {
 
 void EnginePreview::StopPreview() {
     m_engine.StopPreview();
+}
+
+std::shared_ptr<const QImage> EnginePreview::LatestFrame() const {
+    return m_engine.LatestFrame();
+}
+
+VideoSize EnginePreview::videoSize() const {
+    return m_engine.videoSize();
 }
 
 } // namespace quorvel

@@ -20,13 +20,14 @@ public:
     QWidget* CreateSurface(QWidget* parent) override;
     void InitVideo(int videoFormatCode) override;
     void LoadTransparentFrame(const QString& executableFolder) override;
-    void StartPreview(const PreviewStartInfo& startup) override;
+    void StartPreview(const PreviewStartup& startup) override;
     void PublishLayout(const TPipSetup& setup) override;
-    void RefreshBorders(const TPipSetup& setup) override;
     void SetComposing(bool on) override;
     void SetClosing(bool on) override;
     void SetShowing(bool on) override;
     void StopPreview() override;
+    std::shared_ptr<const QImage> LatestFrame() const override;
+    VideoSize videoSize() const override;
 
     PreviewEngine& Engine() { return m_engine; }
 

@@ -78,10 +78,6 @@ void TfrmQuorvel::RecordChanged() {
     }
 }
 
-void TfrmQuorvel::RefreshBorders() {
-    m_preview->RefreshBorders(m_slots.Record());
-}
-
 void TfrmQuorvel::FormCreate() {
     m_iFatorAjuste = kDefaultAdjustStep;
     m_bClosing = false;
@@ -183,7 +179,7 @@ void TfrmQuorvel::TimerInitTimer() {
 }
 
 void TfrmQuorvel::StartDesigner() {
-    PreviewStartInfo startup;
+    PreviewStartup startup;
     startup.indexProgram = m_iIndexProgram;
     startup.inputCount = m_slots.InputCount();
     startup.handoffPath = GetHandoffFileName();

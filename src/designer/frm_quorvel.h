@@ -137,7 +137,6 @@ private:
 
     // The record's changes reach the preview here, and only here.
     void RecordChanged();
-    void RefreshBorders();
     TPipEntry& SelectedEntry();
 
     // The slot bar, the layout buttons and saving (frm_quorvel_slots.cpp); the workflow does the

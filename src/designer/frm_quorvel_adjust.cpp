@@ -16,9 +16,6 @@ void TfrmQuorvel::ApplyOutcome(AdjustOutcome outcome) {
     if (outcome.changed) {
         RecordChanged();
     }
-    if (outcome.refreshBorders) {
-        RefreshBorders();
-    }
 }
 
 void TfrmQuorvel::MoveVertical(int step) {
@@ -44,7 +41,6 @@ void TfrmQuorvel::CropHalf(int kind) {
     if (quorvel::CropHalf(SelectedEntry(), kind, Video())) {
         RecordChanged();
     }
-    RefreshBorders();
     ButtonAplicarAjusteClick();
 }
 
@@ -83,7 +79,6 @@ void TfrmQuorvel::AplicaremTodosasConfiguraesdeBordas1Click() {
     // The object's values, so a border typed into the grid and not yet applied is used.
     ApplyBorderToAll(m_slots.Record(), m_oSelectedPIP->Border(), m_oSelectedPIP->BorderColor());
     RecordChanged();
-    RefreshBorders();
 }
 
 void TfrmQuorvel::ButtonAplicarAjusteClick() {

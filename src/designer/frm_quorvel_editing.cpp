@@ -116,7 +116,6 @@ void TfrmQuorvel::ZoomByKey(int direction) {
 void TfrmQuorvel::OverlayDragged(int pip, const TPipEntry& entry) {
     m_slots.Record()[static_cast<std::size_t>(pip - 1)] = entry;
     RecordChanged();
-    RefreshBorders();
 }
 
 void TfrmQuorvel::OverlayDragFinished() {

@@ -67,7 +67,6 @@ void TfrmQuorvel::LoadSelectedPIP() {
     quorvel::LoadSelectedPIP(SelectedEntry(), *m_oSelectedPIP);
     cxRTTIInspector1->SetInspectedObject(m_oSelectedPIP.get());
     SetupInspectorRows();
-    RefreshBorders();
 }
 
 void TfrmQuorvel::StoreSelectedPIP() {
@@ -77,7 +76,6 @@ void TfrmQuorvel::StoreSelectedPIP() {
 
 void TfrmQuorvel::btAplicarClick() {
     StoreSelectedPIP();
-    RefreshBorders();
 }
 
 void TfrmQuorvel::SetupInspectorRows() {

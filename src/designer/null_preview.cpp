@@ -26,17 +26,24 @@ QWidget* NullPreview::CreateSurface(QWidget*) {
 void NullPreview::InitVideo(int) {}
 void NullPreview::LoadTransparentFrame(const QString&) {}
 
-void NullPreview::StartPreview(const PreviewStartInfo&) {
+void NullPreview::StartPreview(const PreviewStartup&) {
     if (m_videoSize.width > 0 && m_videoSize.height > 0) {
         SetVideoSize(m_videoSize);
     }
 }
 
 void NullPreview::PublishLayout(const TPipSetup&) {}
-void NullPreview::RefreshBorders(const TPipSetup&) {}
 void NullPreview::SetComposing(bool) {}
 void NullPreview::SetClosing(bool) {}
 void NullPreview::SetShowing(bool) {}
 void NullPreview::StopPreview() {}
+
+std::shared_ptr<const QImage> NullPreview::LatestFrame() const {
+    return nullptr;
+}
+
+VideoSize NullPreview::videoSize() const {
+    return m_videoSize;
+}
 
 } // namespace quorvel

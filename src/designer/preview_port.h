@@ -2,26 +2,21 @@
 // What the designer window asks of the live preview. The window talks only to this interface, so
 // it runs (and is tested) with no preview at all; the application binds it to the preview engine.
 
+#include <QImage>
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 #include "core/pip_entry.h"
+#include "preview/preview_startup.h"
 
 class QWidget;
 
 namespace quorvel {
 
-// What the preview needs to start: the programme input, the inputs to open and where to read
-// their flags and formats.
-struct PreviewStartInfo {
-    int indexProgram = 1;     // background input when there is no checkerboard.png
-    int inputCount = 4;       // already clamped to 0..8
-    QString handoffPath;      // the per-input device flags and formats are read from here
-    QString executableFolder; // where checkerboard.png and back_transp.png are looked for
-};
-
-// Every call comes from the window thread. videoSizeChanged must reach the window thread (queued
-// when the preview emits it elsewhere).
+// Every call comes from the window thread, the window's or the preview surface's. videoSizeChanged
+// and frameReady must reach the window thread (queued when the preview emits them elsewhere).
 class PreviewPort : public QObject {
     Q_OBJECT
 public:
@@ -33,14 +28,13 @@ public:
     virtual QWidget* CreateSurface(QWidget* parent) = 0;
 
     virtual void InitVideo(int videoFormatCode) = 0;
-    // Loads "back_transp.png" from the folder, the base of the border overlay.
+    // Loads "back_transp.png" from the folder, the base of the border layer.
     virtual void LoadTransparentFrame(const QString& executableFolder) = 0;
     // May throw: the window reports the error and does not open the start slot.
-    virtual void StartPreview(const PreviewStartInfo& startup) = 0;
-    // A snapshot of the record after every change; the preview composes from it.
+    virtual void StartPreview(const PreviewStartup& startup) = 0;
+    // A snapshot of the record after every change; the preview composes from it, borders
+    // included. Cheap: nothing is drawn on the calling thread.
     virtual void PublishLayout(const TPipSetup& setup) = 0;
-    // Redraws the border overlay from the record.
-    virtual void RefreshBorders(const TPipSetup& setup) = 0;
     // The layout is drawn onto the preview frames from now on.
     virtual void SetComposing(bool on) = 0;
     // The playback worker idles from its next cycle on.
@@ -51,7 +45,14 @@ public:
     // Releases the sources; must return even when a source hangs (the halt watchdog covers it).
     virtual void StopPreview() = 0;
 
+    // For the surface: the newest composed frame (null before the first) and its size in video
+    // pixels (0 x 0 before the first frame).
+    virtual std::shared_ptr<const QImage> LatestFrame() const = 0;
+    virtual VideoSize videoSize() const = 0;
+
 signals:
+    // A new newest frame is there.
+    void frameReady();
     // The frames' size, in video pixels, changed (also for the first frame).
     void videoSizeChanged(int width, int height);
 };

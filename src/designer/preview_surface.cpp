@@ -14,13 +14,13 @@ PreviewSurface::PreviewSurface(QWidget* parent)
     setMinimumSize(16, 9);
 }
 
-void PreviewSurface::SetEngine(PreviewEngine* engine) {
+void PreviewSurface::SetPort(PreviewPort* port) {
     if (m_connection) {
         disconnect(m_connection);
     }
-    m_engine = engine;
-    if (engine != nullptr) {
-        m_connection = connect(engine, &PreviewEngine::frameReady, this, [this] {
+    m_port = port;
+    if (port != nullptr) {
+        m_connection = connect(port, &PreviewPort::frameReady, this, [this] {
             if (m_showing) {
                 update();
             }
@@ -35,20 +35,20 @@ void PreviewSurface::SetShowing(bool on) {
 }
 
 QRectF PreviewSurface::VideoRect() const {
-    if (!m_engine) {
+    if (!m_port) {
         return {};
     }
-    const VideoSize video = m_engine->videoSize();
+    const VideoSize video = m_port->videoSize();
     return LetterboxRect(QSizeF(video.width, video.height), QSizeF(size()));
 }
 
 void PreviewSurface::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    if (!m_showing || !m_engine) {
+    if (!m_showing || !m_port) {
         return;
     }
-    const std::shared_ptr<const QImage> frame = m_engine->LatestFrame();
+    const std::shared_ptr<const QImage> frame = m_port->LatestFrame();
     if (!frame || frame->isNull()) {
         return;
     }

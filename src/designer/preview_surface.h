@@ -1,13 +1,14 @@
 #pragma once
-// The preview panel's surface: shows the preview engine's newest frame fitted to itself
-// (letterboxed on black), repainting whenever the engine announces a frame.
+// The preview panel's surface: shows the preview's newest frame fitted to itself (letterboxed on
+// black), repainting whenever the preview announces a frame. It reaches the preview through the
+// same port as the window.
 
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
 
-#include "preview/preview_engine.h"
+#include "designer/preview_port.h"
 
 namespace quorvel {
 
@@ -16,8 +17,8 @@ class PreviewSurface : public QWidget {
 public:
     explicit PreviewSurface(QWidget* parent = nullptr);
 
-    // The engine whose frames are shown; may be null. Not owned.
-    void SetEngine(PreviewEngine* engine);
+    // The preview whose frames are shown; may be null. Not owned.
+    void SetPort(PreviewPort* port);
     // The "show" operation: false stops the output (the surface turns black), true starts it.
     void SetShowing(bool on);
     bool showing() const { return m_showing; }
@@ -29,7 +30,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPointer<PreviewEngine> m_engine;
+    QPointer<PreviewPort> m_port;
     QMetaObject::Connection m_connection;
     bool m_showing = true;
 };

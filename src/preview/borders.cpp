@@ -36,18 +36,6 @@ void DrawBorders(media::MediaFrame& frame, TPipSetup entries) {
     }
 }
 
-bool SameBorders(const TPipSetup& a, const TPipSetup& b) {
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const TPipEntry& x = a[i];
-        const TPipEntry& y = b[i];
-        if (x.Visible != y.Visible || x.Border != y.Border || x.BorderColor != y.BorderColor ||
-            x.PosX != y.PosX || x.PosY != y.PosY || x.Width != y.Width || x.Height != y.Height) {
-            return false;
-        }
-    }
-    return true;
-}
-
 media::FramePtr MakeBorderOverlay(const media::FramePtr& transparentBase, const TPipSetup& setup,
                                   VideoSize video) {
     const bool sizeKnown = video.width > 0 && video.height > 0;

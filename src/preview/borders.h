@@ -1,7 +1,8 @@
 #pragma once
-// The border overlay: a transparent frame of the video size with the border of every visible PIP
-// drawn in, redrawn on the window thread whenever the layout changes and laid over each composed
-// frame as a whole.
+// The PIPs' borders: their colours, and the border overlay drawn whole (a transparent frame of the
+// video size with the border of every visible PIP drawn in). The preview no longer draws the
+// overlay: the scene gives the compositor the bands, which it fills at compose time with exactly
+// the overlay's pixels; the overlay stays as their plain reference.
 
 #include <QRgb>
 
@@ -24,10 +25,6 @@ QRgb SystemColour(int index);
 // just inside the PIP's rectangle PosX, PosY, Width, Height, straight into frame's pixels. The
 // band is what a pen of width Border stroked along the rectangle inset by Border / 2 covers.
 void DrawBorders(media::MediaFrame& frame, TPipSetup entries);
-
-// True when the two layouts give the same border overlay: the same visible PIPs with the same
-// places, sizes, border widths and colours.
-bool SameBorders(const TPipSetup& a, const TPipSetup& b);
 
 // A new border overlay for the layout: the transparent base (back_transp.png) when it has the
 // video size (or the size is not known yet), otherwise a transparent frame of the video size, with

@@ -42,6 +42,12 @@ MutableFramePtr ComposeReference(const ComposeLayers& layers) {
     if (layers.borders) {
         out->Overlay(*layers.borders);
     }
+    for (const BorderFill& fill : layers.borderFills) {
+        const QRect r = fill.rect & out->rect();
+        for (int y = r.top(); y <= r.bottom() && !r.isEmpty(); ++y) {
+            std::fill(out->row(y) + r.left(), out->row(y) + r.right() + 1, fill.pixel);
+        }
+    }
     if (layers.front) {
         out->Overlay(*layers.front);
     }
@@ -365,6 +371,12 @@ public:
         , m_background(*layers.background) {
         m_back.Prepare(layers.back, m_width, m_height);
         m_borders.Prepare(layers.borders, m_width, m_height);
+        for (const BorderFill& fill : layers.borderFills) {
+            const QRect clipped = fill.rect & m_out.rect();
+            if (!clipped.isEmpty()) {
+                m_fills.push_back(BorderFill{clipped, fill.pixel});
+            }
+        }
         m_front.Prepare(layers.front, m_width, m_height);
         for (const PipLayer& layer : layers.pips) {
             if (!layer.frame) {
@@ -494,6 +506,11 @@ private:
         if (m_borders.frame != nullptr) {
             BlendWhole(m_borders, y, 0, m_width);
         }
+        for (const BorderFill& fill : m_fills) {
+            if (y >= fill.rect.top() && y <= fill.rect.bottom()) {
+                std::fill(row + fill.rect.left(), row + fill.rect.right() + 1, fill.pixel);
+            }
+        }
         if (m_front.frame != nullptr) {
             BlendWhole(m_front, y, 0, m_width);
         }
@@ -525,6 +542,7 @@ private:
     const MediaFrame& m_background;
     WholeLayer m_back;
     WholeLayer m_borders;
+    std::vector<BorderFill> m_fills; // clipped to the output
     WholeLayer m_front;
     std::vector<PreparedPip> m_pips;
     std::vector<std::uint32_t> m_row;

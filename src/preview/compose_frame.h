@@ -1,6 +1,6 @@
 #pragma once
 // One preview frame from its layers: the background, the back overlay, the four PIPs (a part of
-// each input stretched into its place), the border overlay and the front overlay, drawn in that
+// each input stretched into its place), the borders and the front overlay, drawn in that
 // order, each with its alpha.
 //
 // ComposeReference does it the plain way, with the media layer's copy, cut and overlay
@@ -11,6 +11,8 @@
 #include <QRect>
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 #include "preview/media/media_frame.h"
 
@@ -22,11 +24,18 @@ struct PipLayer {
     QRect target;          // where it goes in the output
 };
 
+// One opaque rectangle of a border, in output pixels; clipped to the output when drawn.
+struct BorderFill {
+    QRect rect;
+    std::uint32_t pixel = 0; // premultiplied ARGB, alpha 255
+};
+
 struct ComposeLayers {
     media::FramePtr background; // required; its size is the output's
     media::FramePtr back;       // whole-picture overlays, null for none
     std::array<PipLayer, 4> pips;
-    media::FramePtr borders;
+    media::FramePtr borders;             // the border layer's base, null for none
+    std::vector<BorderFill> borderFills; // drawn over the base, in order
     media::FramePtr front;
 };
 

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <system_error>
 #include <thread>
 
 #include "preview/media/frame_factory.h"
+#include "preview/preview_log.h"
 #include "util/helpers.h"
 #include "util/image/image_tools.h"
+#include "util/synchronized.h"
 
 namespace quorvel {
 
@@ -20,30 +23,27 @@ constexpr int kInputRequests = 10;
 // Layout values beyond any picture are held here, so that rectangle sums cannot overflow.
 constexpr int kCoordinateLimit = 1 << 24;
 
-std::mutex g_jpegFallbackMutex;
-JpegFallback g_jpegFallback;
-
-// The readable copy at the video's width, best quality.
-void ConvertWithImageTools(const QString& source, const QString& copy, int width, int height) {
-    try {
-        ConvertJPEGFile(source, copy, width, height, 100, false, false, false);
-    } catch (const ImageError&) {
-        // No copy: the picture is simply not drawn.
-    }
-}
-
 int Clamped(std::int32_t v) {
     return std::clamp(v, -kCoordinateLimit, kCoordinateLimit);
 }
 
 } // namespace
 
-void SetJpegFallback(JpegFallback converter) {
-    std::lock_guard lock(g_jpegFallbackMutex);
-    g_jpegFallback = std::move(converter);
+bool ConvertJpegWithImageTools(const QString& source, const QString& copyPath, int width,
+                               int height) {
+    try {
+        ConvertJPEGFile(source, copyPath, width, height, 100, false, false, false);
+        return true;
+    } catch (const ImageError& e) {
+        // No copy: the picture is simply not drawn.
+        qCWarning(lcPreview).noquote() << "JPEG picture" << source << "could not be converted to"
+                                       << copyPath << ":" << e.what();
+        return false;
+    }
 }
 
-media::FramePtr LoadPictureFrame(const QString& fileName, int width, int height) {
+media::FramePtr LoadPictureFrame(const QString& fileName, int width, int height,
+                                 const JpegFallback& jpegFallback) {
     media::FramePtr picture;
     for (int attempt = 0; attempt < kLoadAttempts && !picture; ++attempt) {
         if (attempt > 0) {
@@ -59,23 +59,15 @@ media::FramePtr LoadPictureFrame(const QString& fileName, int width, int height)
         }
         const QString copy = TempJPEGCopyPath(fileName);
         ForceFolder(QFileInfo(copy).absolutePath());
-        if (!QFileInfo::exists(copy)) {
-            JpegFallback converter;
-            {
-                std::lock_guard lock(g_jpegFallbackMutex);
-                converter = g_jpegFallback;
-            }
-            if (converter) {
-                converter(fileName, copy, width, height);
-            } else {
-                ConvertWithImageTools(fileName, copy, width, height);
-            }
+        if (!QFileInfo::exists(copy) && jpegFallback) {
+            jpegFallback(fileName, copy, width, height);
         }
         if (QFileInfo::exists(copy)) {
             picture = media::LoadPicture(copy);
         }
     }
     if (!picture) {
+        qCWarning(lcPreview).noquote() << "picture" << fileName << "could not be loaded";
         return nullptr;
     }
     if (width <= 0 || height <= 0 || picture->size() == QSize(width, height)) {
@@ -92,6 +84,8 @@ media::FramePtr LoadPictureFrame(const QString& fileName, int width, int height)
             return resized;
         }
     }
+    qCWarning(lcPreview).noquote()
+        << "picture" << fileName << "could not be resized to" << width << "x" << height;
     return nullptr;
 }
 
@@ -100,22 +94,28 @@ void LoadPictureFile(const QString& fileName, media::FramePtr& frame) {
         return;
     }
     frame = media::LoadPicture(fileName);
+    if (!frame) {
+        qCWarning(lcPreview).noquote() << "picture" << fileName << "could not be loaded";
+    }
 }
 
 struct PreviewComposer::PendingPicture {
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    media::FramePtr picture;
+    struct State {
+        bool finished = false;
+        media::FramePtr picture;
+    };
+    Synchronized<State> state;
+    std::condition_variable_any done;
 };
 
 PreviewComposer::PreviewComposer(std::shared_ptr<const InputSet> inputs,
                                  std::map<int, QString> inputMap, PictureLoading loading,
-                                 TestSourceMotion motion)
+                                 TestSourceMotion motion, JpegFallback jpegFallback)
     : m_inputs(std::move(inputs))
     , m_inputMap(std::move(inputMap))
     , m_loading(loading)
-    , m_motion(motion) {}
+    , m_motion(motion)
+    , m_jpegFallback(std::move(jpegFallback)) {}
 
 PreviewComposer::~PreviewComposer() {
     CloseOverlayReaders();
@@ -148,10 +148,11 @@ void PreviewComposer::GetInputFrame(int index, media::FramePtr& frame) const {
     }
 }
 
-void PreviewComposer::SetUpBack(const QString& name, QSize video) {
+void PreviewComposer::SetUpBack(const PreviewScene& scene, QSize video) {
+    const QString& name = scene.backFile;
     m_sBackFile = name;
-    m_bBackFileImage = IsImageFileName(name);
-    m_bBackFileImageSeq = m_bBackFileImage && name.contains(u'*');
+    m_bBackFileImage = scene.backIsImage;
+    m_bBackFileImageSeq = scene.backIsSequence;
     if (m_backReader) {
         m_backReader->CloseAsync();
         m_backReader.reset();
@@ -161,11 +162,13 @@ void PreviewComposer::SetUpBack(const QString& name, QSize video) {
     m_pFrameBackOver.reset();
     if (m_bBackFileImage && !m_bBackFileImageSeq) {
         auto pending = std::make_shared<PendingPicture>();
-        auto load = [pending, name, video] {
-            media::FramePtr picture = LoadPictureFrame(name, video.width(), video.height());
-            std::lock_guard lock(pending->mutex);
-            pending->picture = std::move(picture);
-            pending->finished = true;
+        auto load = [pending, name, video, fallback = m_jpegFallback] {
+            media::FramePtr picture =
+                LoadPictureFrame(name, video.width(), video.height(), fallback);
+            pending->state.Write([&](PendingPicture::State& state) {
+                state.picture = std::move(picture);
+                state.finished = true;
+            });
             pending->done.notify_all();
         };
         if (m_loading == PictureLoading::Blocking) {
@@ -173,7 +176,10 @@ void PreviewComposer::SetUpBack(const QString& name, QSize video) {
         } else {
             try {
                 std::thread(load).detach();
-            } catch (const std::system_error&) {
+            } catch (const std::system_error& e) {
+                qCWarning(lcPreview).noquote()
+                    << "no thread for loading the back picture" << name << "(" << e.what()
+                    << "): loaded on the playback thread";
                 load();
             }
         }
@@ -188,14 +194,15 @@ void PreviewComposer::TakeLoadedPicture() {
     if (!m_pendingBack) {
         return;
     }
-    {
-        std::lock_guard lock(m_pendingBack->mutex);
-        if (!m_pendingBack->finished) {
-            return;
+    const bool finished = m_pendingBack->state.Read([&](const PendingPicture::State& state) {
+        if (state.finished) {
+            m_pFrameBackOver = state.picture;
         }
-        m_pFrameBackOver = m_pendingBack->picture;
+        return state.finished;
+    });
+    if (finished) {
+        m_pendingBack.reset();
     }
-    m_pendingBack.reset();
 }
 
 bool PreviewComposer::WaitForPictures(std::chrono::milliseconds timeout) {
@@ -203,21 +210,21 @@ bool PreviewComposer::WaitForPictures(std::chrono::milliseconds timeout) {
         return true;
     }
     std::shared_ptr<PendingPicture> pending = m_pendingBack;
-    std::unique_lock lock(pending->mutex);
-    return pending->done.wait_for(lock, timeout, [&] { return pending->finished; });
+    auto state = pending->state.Lock();
+    return pending->done.wait_for(state.lock(), timeout, [&] { return state->finished; });
 }
 
-ComposeLayers PreviewComposer::BuildLayers(const media::FramePtr& frame, const TPipSetup& layout,
-                                           const media::FramePtr& borders) {
+ComposeLayers PreviewComposer::BuildLayers(const media::FramePtr& frame,
+                                           const PreviewScene& scene) {
     ComposeLayers layers;
     layers.background = frame;
     const QSize video = frame->size();
-    const TPipEntry& first = layout[0];
+    const TPipSetup& layout = scene.layout;
 
     // Back overlay.
-    const QString backFile = ShortStringText(first.BackFile);
+    const QString& backFile = scene.backFile;
     if (backFile != m_sBackFile) {
-        SetUpBack(backFile, video);
+        SetUpBack(scene, video);
     }
     if (!backFile.isEmpty()) {
         TakeLoadedPicture();
@@ -237,13 +244,11 @@ ComposeLayers PreviewComposer::BuildLayers(const media::FramePtr& frame, const T
     }
 
     // The PIPs.
-    bool anyVisible = false;
     for (std::size_t i = 0; i < layout.size(); ++i) {
         const TPipEntry& e = layout[i];
         if (e.Visible == 0) {
             continue;
         }
-        anyVisible = true;
         media::FramePtr pip;
         for (int request = 0; request < kInputRequests && !pip; ++request) {
             GetInputFrame(e.InputIndex, pip);
@@ -268,12 +273,15 @@ ComposeLayers PreviewComposer::BuildLayers(const media::FramePtr& frame, const T
         }
         layers.pips[i] = PipLayer{std::move(pip), source, target};
     }
-    if (anyVisible) {
-        layers.borders = borders;
+    if (scene.anyVisible) {
+        if (scene.borderBase && scene.borderBase->size() == video) {
+            layers.borders = scene.borderBase;
+        }
+        layers.borderFills = scene.borders;
     }
 
     // Front overlay.
-    const QString frontFile = ShortStringText(first.FrontFile);
+    const QString& frontFile = scene.frontFile;
     if (frontFile != m_sFrontFile) {
         m_sFrontFile = frontFile;
         m_pFrameFrontOver.reset(); // nothing of the file named before stays on screen
@@ -297,13 +305,13 @@ ComposeLayers PreviewComposer::BuildLayers(const media::FramePtr& frame, const T
     return layers;
 }
 
-void PreviewComposer::ComposeFrame(media::FramePtr& frame, const TPipSetup& layout,
-                                   const media::FramePtr& borders) {
+void PreviewComposer::ComposeFrame(media::FramePtr& frame, const PreviewScene& scene) {
     if (!frame) {
         return;
     }
-    const ComposeLayers layers = BuildLayers(frame, layout, borders);
-    const bool anything = layers.back || layers.borders || layers.front ||
+    const ComposeLayers layers = BuildLayers(frame, scene);
+    const bool anything = layers.back || layers.borders || !layers.borderFills.empty() ||
+                          layers.front ||
                           std::any_of(layers.pips.begin(), layers.pips.end(),
                                       [](const PipLayer& p) { return p.frame != nullptr; });
     if (!anything) {

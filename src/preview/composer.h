@@ -10,13 +10,13 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 
 #include "core/pip_entry.h"
 #include "preview/compose_frame.h"
 #include "preview/input_sources.h"
 #include "preview/media/media_frame.h"
 #include "preview/media/media_reader.h"
+#include "preview/preview_scene.h"
 
 namespace quorvel {
 
@@ -35,17 +35,20 @@ struct InputSet {
 };
 
 // Called when a JPEG back picture cannot be read directly: writes a readable copy of source to
-// copyPath, at most width pixels wide. True when it did. Without one set (or after
-// SetJpegFallback(nullptr)) the image tools' ConvertJPEGFile does it.
+// copyPath, at most width pixels wide. True when it did.
 using JpegFallback =
     std::function<bool(const QString& source, const QString& copyPath, int width, int height)>;
-void SetJpegFallback(JpegFallback converter);
+// The image tools' ConvertJPEGFile at best quality: the fallback unless another is handed in.
+bool ConvertJpegWithImageTools(const QString& source, const QString& copyPath, int width,
+                               int height);
 
 // The back picture at width x height (its own size while the video size is not known), with the
 // load and resize attempts of the picture loader: up to five loads 100 ms apart, a JPEG that cannot
-// be read falling back to a converted copy "Strevia_Temp_<name>" in <user data>/Temp; then up to
-// five resizes. Null when it cannot be loaded. Blocks: never call it on the window thread.
-media::FramePtr LoadPictureFrame(const QString& fileName, int width, int height);
+// be read falling back to a copy "Strevia_Temp_<name>" in <user data>/Temp made by jpegFallback;
+// then up to five resizes. Null when it cannot be loaded. Blocks: never call it on the window
+// thread.
+media::FramePtr LoadPictureFrame(const QString& fileName, int width, int height,
+                                 const JpegFallback& jpegFallback = ConvertJpegWithImageTools);
 
 // The picture in fileName when the file exists; otherwise frame keeps its value.
 void LoadPictureFile(const QString& fileName, media::FramePtr& frame);
@@ -57,7 +60,8 @@ public:
     enum class PictureLoading { Background, Blocking };
 
     PreviewComposer(std::shared_ptr<const InputSet> inputs, std::map<int, QString> inputMap,
-                    PictureLoading loading, TestSourceMotion motion = TestSourceMotion::Live);
+                    PictureLoading loading, TestSourceMotion motion = TestSourceMotion::Live,
+                    JpegFallback jpegFallback = ConvertJpegWithImageTools);
     ~PreviewComposer();
     PreviewComposer(const PreviewComposer&) = delete;
     PreviewComposer& operator=(const PreviewComposer&) = delete;
@@ -66,15 +70,13 @@ public:
     // an index outside 1 to 8 or an input without reader).
     void GetInputFrame(int index, media::FramePtr& frame) const;
 
-    // Draws the layout onto frame (the cycle's background frame, whose size is the video size):
-    // back overlay, the four PIPs, the border overlay (when some PIP is visible) and the front
-    // overlay. frame is replaced by the composed frame.
-    void ComposeFrame(media::FramePtr& frame, const TPipSetup& layout,
-                      const media::FramePtr& borders);
+    // Draws the scene onto frame (the cycle's background frame, whose size is the video size):
+    // back overlay, the four PIPs, the borders (when some PIP is visible) and the front overlay.
+    // frame is replaced by the composed frame.
+    void ComposeFrame(media::FramePtr& frame, const PreviewScene& scene);
 
     // The layers ComposeFrame would draw for this frame (advances the overlays like it does).
-    ComposeLayers BuildLayers(const media::FramePtr& frame, const TPipSetup& layout,
-                              const media::FramePtr& borders);
+    ComposeLayers BuildLayers(const media::FramePtr& frame, const PreviewScene& scene);
 
     // Waits until a still back picture being loaded has arrived (at most `timeout`); for callers
     // that need the picture in their next frame.
@@ -87,13 +89,14 @@ public:
 
 private:
     struct PendingPicture;
-    void SetUpBack(const QString& name, QSize video);
+    void SetUpBack(const PreviewScene& scene, QSize video);
     void TakeLoadedPicture();
 
     std::shared_ptr<const InputSet> m_inputs;
     std::map<int, QString> m_inputMap;
     PictureLoading m_loading;
     TestSourceMotion m_motion;
+    JpegFallback m_jpegFallback;
     media::FramePool m_outputs{3};
 
     QString m_sBackFile;

@@ -6,6 +6,7 @@
 #include "preview/media/ffmpeg_reader.h"
 #include "preview/media/frame_factory.h"
 #include "preview/media/test_source.h"
+#include "preview/preview_log.h"
 #include "storage/ini_file.h"
 #include "util/helpers.h"
 
@@ -73,7 +74,15 @@ media::ReaderPtr OpenSource(const QString& url, const QString& options,
     } else {
         reader = std::make_shared<media::FfmpegReader>();
     }
-    reader->Open(target, targetOptions);
+    if (!reader->Open(target, targetOptions)) {
+        if (const int n = InputNumberOfUrl(url); n > 0) {
+            qCWarning(lcPreview).noquote()
+                << "input" << n << "source" << target << "could not be opened: it gives no frames";
+        } else {
+            qCWarning(lcPreview).noquote()
+                << "source" << target << "could not be opened: it gives no frames";
+        }
+    }
     return reader;
 }
 

@@ -2,9 +2,9 @@
 
 #include <thread>
 
-#include "preview/borders.h"
 #include "preview/composer.h"
 #include "preview/input_sources.h"
+#include "preview/preview_scene.h"
 #include "storage/handoff.h"
 #include "util/helpers.h"
 
@@ -67,15 +67,14 @@ OfflineRenderResult RenderLayoutFrame(const OfflineRenderRequest& request) {
                                 QStringLiteral("back_transp.png"),
                             transparent);
         }
-        const media::FramePtr borders =
-            MakeBorderOverlay(transparent, request.layout, request.size);
+        const ScenePtr scene = MakePreviewScene(request.layout, BorderBaseOf(transparent));
         PreviewComposer composer(inputs, inputMap, PreviewComposer::PictureLoading::Blocking,
                                  TestSourceMotion::Frozen);
-        ComposeLayers layers = composer.BuildLayers(frame, request.layout, borders);
+        ComposeLayers layers = composer.BuildLayers(frame, *scene);
         while (!LayersComplete(layers, request.layout, inputCount) &&
                std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(kPoll);
-            layers = composer.BuildLayers(frame, request.layout, borders);
+            layers = composer.BuildLayers(frame, *scene);
         }
         for (std::size_t i = 0; i < request.layout.size(); ++i) {
             const TPipEntry& e = request.layout[i];

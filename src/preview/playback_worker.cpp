@@ -1,7 +1,10 @@
 #include "preview/playback_worker.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <thread>
+
+#include "util/synchronized.h"
 
 namespace quorvel {
 
@@ -18,18 +21,18 @@ struct PlaybackWorker::Core {
     std::atomic<bool> framePending{false};
     std::atomic<std::uint64_t> videoSize{0}; // width << 32 | height
 
-    mutable std::mutex mutex; // guards what follows; held only to copy pointers
-    std::condition_variable wake;
-    std::shared_ptr<const TPipSetup> layout;
-    media::FramePtr borders;
-    media::FramePtr latest;
-    TState state{eState::eST_PlayFwd, -1.0, 0.0, 1.0, QString(), true};
-    Notifications notifications;
-    bool exited = false;
+    // Each held only to copy a pointer or a few fields.
+    Synchronized<ScenePtr> scene;
+    Synchronized<media::FramePtr> latest;
+    Synchronized<TState> state{TState(eState::eST_PlayFwd, -1.0, 0.0, 1.0, QString(), true)};
+    Synchronized<Notifications> notifications;
+    // The thread has ended; `wake` waits on its lock for that and for `stop`.
+    Synchronized<bool> exited{false};
+    std::condition_variable_any wake;
 
     void Pause(std::chrono::steady_clock::duration pause) {
-        std::unique_lock lock(mutex);
-        wake.wait_for(lock, pause, [&] { return stop.load(); });
+        auto locked = exited.Lock();
+        wake.wait_for(locked.lock(), pause, [&] { return stop.load(); });
     }
 
     // How long to wait before the next cycle: until the background's next frame, at most one
@@ -49,35 +52,23 @@ struct PlaybackWorker::Core {
             Pause(kCyclePause);
             return false;
         }
-        double frameRequest = -1.0;
-        {
-            std::lock_guard lock(mutex);
-            frameRequest = state.m_dblFrameRequest;
-        }
+        const double frameRequest = state.Read([](const TState& s) { return s.m_dblFrameRequest; });
         media::FramePtr frame = background->PlaybackFrame(backgroundFormat, frameRequest);
         if (!frame) {
             Pause(NextPause());
             return false;
         }
-        std::shared_ptr<const TPipSetup> layoutNow;
-        media::FramePtr bordersNow;
-        {
-            std::lock_guard lock(mutex);
-            if (state.m_state == eState::eST_StepFwd || state.m_state == eState::eST_StepRev) {
-                state.m_state = eState::eST_Pause;
+        state.Write([](TState& s) {
+            if (s.m_state == eState::eST_StepFwd || s.m_state == eState::eST_StepRev) {
+                s.m_state = eState::eST_Pause;
             }
-            layoutNow = layout;
-            bordersNow = borders;
+        });
+        const ScenePtr sceneNow = scene.Get(); // the one snapshot this frame is composed from
+        if (composing.load() && sceneNow && composer) {
+            composer->ComposeFrame(frame, *sceneNow);
         }
-        if (composing.load() && layoutNow && composer) {
-            composer->ComposeFrame(frame, *layoutNow, bordersNow);
-        }
-        Notifications notify;
-        {
-            std::lock_guard lock(mutex);
-            latest = frame;
-            notify = notifications;
-        }
+        latest.Set(frame);
+        const Notifications notify = notifications.Get();
         if (!framePending.exchange(true) && notify.frameReady) {
             notify.frameReady();
         }
@@ -102,8 +93,7 @@ struct PlaybackWorker::Core {
         if (composer) {
             composer->CloseOverlayReaders();
         }
-        std::lock_guard lock(mutex);
-        exited = true;
+        exited.Set(true);
         wake.notify_all();
     }
 };
@@ -114,7 +104,7 @@ PlaybackWorker::PlaybackWorker(media::ReaderPtr background, media::AVProps backg
     m_core->background = std::move(background);
     m_core->backgroundFormat = backgroundFormat;
     m_core->composer = std::move(composer);
-    m_core->state = std::move(state);
+    m_core->state.Set(std::move(state));
 }
 
 PlaybackWorker::~PlaybackWorker() {
@@ -123,13 +113,11 @@ PlaybackWorker::~PlaybackWorker() {
 }
 
 void PlaybackWorker::SetNotifications(Notifications notifications) {
-    std::lock_guard lock(m_core->mutex);
-    m_core->notifications = std::move(notifications);
+    m_core->notifications.Set(std::move(notifications));
 }
 
 void PlaybackWorker::DetachNotifications() {
-    std::lock_guard lock(m_core->mutex);
-    m_core->notifications = {};
+    m_core->notifications.Set({});
 }
 
 void PlaybackWorker::Start() {
@@ -153,28 +141,13 @@ void PlaybackWorker::SetClosing(bool closing) {
     m_core->closing.store(closing);
 }
 
-void PlaybackWorker::PublishLayout(const TPipSetup& layout) {
-    auto snapshot = std::make_shared<const TPipSetup>(layout);
-    std::lock_guard lock(m_core->mutex);
-    m_core->layout = std::move(snapshot);
-}
-
-void PlaybackWorker::PublishScene(const TPipSetup& layout, media::FramePtr borders) {
-    auto snapshot = std::make_shared<const TPipSetup>(layout);
-    std::lock_guard lock(m_core->mutex);
-    m_core->layout = std::move(snapshot);
-    m_core->borders.swap(borders);
-}
-
-void PlaybackWorker::PublishBorders(media::FramePtr borders) {
-    std::lock_guard lock(m_core->mutex);
-    m_core->borders.swap(borders);
-    // The old overlay is released here, outside the worker's path.
+void PlaybackWorker::PublishScene(ScenePtr scene) {
+    // The old scene is released here (when the worker holds it no more), outside the lock.
+    m_core->scene.Set(std::move(scene));
 }
 
 media::FramePtr PlaybackWorker::LatestFrame() const {
-    std::lock_guard lock(m_core->mutex);
-    return m_core->latest;
+    return m_core->latest.Get();
 }
 
 VideoSize PlaybackWorker::videoSize() const {
@@ -183,8 +156,7 @@ VideoSize PlaybackWorker::videoSize() const {
 }
 
 TState PlaybackWorker::State() const {
-    std::lock_guard lock(m_core->mutex);
-    return m_core->state;
+    return m_core->state.Get();
 }
 
 void PlaybackWorker::FrameShown() {
@@ -196,12 +168,12 @@ bool PlaybackWorker::Stop(std::chrono::milliseconds timeout) {
     if (m_core->stop.exchange(true)) {
         timeout = std::chrono::milliseconds(0); // asked before: do not wait twice
     }
-    std::unique_lock lock(m_core->mutex);
+    auto exited = m_core->exited.Lock();
     m_core->wake.notify_all();
     if (!m_started) {
         return true;
     }
-    return m_core->wake.wait_for(lock, timeout, [&] { return m_core->exited; });
+    return m_core->wake.wait_for(exited.lock(), timeout, [&] { return *exited; });
 }
 
 bool PlaybackWorker::ThreadPlaybackExecute() {

@@ -3,24 +3,24 @@
 // background, has the layout composed onto it once composition is on, keeps it as the newest
 // frame and tells the window about it. It learns the video size from the frames.
 //
-// Shared with the window thread, each exchange made safe: the flags are atomics; the layout and
-// the border overlay are published as whole immutable snapshots under a short lock that the worker
-// holds only to copy a pointer; the newest frame is handed back the same way. The worker never
+// Shared with the window thread, each exchange made safe: the flags are atomics; the scene (the
+// layout with everything worked out from it) is published as one immutable snapshot that the
+// worker takes once per frame by copying a pointer under a short lock; the newest frame is handed
+// back the same way. The worker never
 // waits on the window thread and never touches a widget: it tells the window through the
 // notification functions, each call of which must return at once (the engine posts events).
 
 #include <QString>
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 #include "core/pip_entry.h"
 #include "preview/composer.h"
 #include "preview/media/media_frame.h"
 #include "preview/media/media_reader.h"
+#include "preview/preview_scene.h"
 
 namespace quorvel {
 
@@ -80,11 +80,9 @@ public:
     void SetEnabled(bool enabled);     // disabling stops further cycles; one under way completes
     void SetComposing(bool composing); // m_bStartPIP
     void SetClosing(bool closing);     // m_bClosing: cycles only pause
-    void PublishLayout(const TPipSetup& layout);
-    void PublishBorders(media::FramePtr borders);
-    // The layout and the borders drawn for it, in one swap: no frame pairs one with the other's
-    // predecessor.
-    void PublishScene(const TPipSetup& layout, media::FramePtr borders);
+    // The scene the next frames are composed from: the layout and its borders in one swap, so no
+    // frame pairs one with the other's predecessor.
+    void PublishScene(ScenePtr scene);
 
     // Any thread.
     media::FramePtr LatestFrame() const;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "preview/borders.h"
 #include "preview/input_sources.h"
 #include "preview/media/video_format.h"
 #include "preview/playback_worker.h"
@@ -38,6 +37,10 @@ void PreviewEngine::LoadTransparentFrame(const QString& executableFolder) {
     m_transparentLoaded = true;
     LoadPictureFile(WithTrailingDelimiter(executableFolder) + QStringLiteral("back_transp.png"),
                     m_pTranspFrame);
+    m_borderBase = BorderBaseOf(m_pTranspFrame);
+    if (m_scene && m_scene->borderBase != m_borderBase) {
+        PublishLayout(m_scene->layout);
+    }
 }
 
 void PreviewEngine::StartPreview(const PreviewStartup& startup) {
@@ -89,20 +92,11 @@ void PreviewEngine::StartPreview(const PreviewStartup& startup) {
     };
     notifications.videoSizeChanged = [this](int width, int height) {
         QMetaObject::invokeMethod(
-            this,
-            [this, width, height] {
-                if (m_borderSetup) {
-                    RefreshBorders(*m_borderSetup);
-                }
-                emit videoSizeChanged(width, height);
-            },
+            this, [this, width, height] { emit videoSizeChanged(width, height); },
             Qt::QueuedConnection);
     };
     m_worker->SetNotifications(std::move(notifications));
-    if (m_layout) {
-        m_worker->PublishLayout(*m_layout);
-    }
-    m_worker->PublishBorders(m_pFrameBorders);
+    m_worker->PublishScene(m_scene);
     m_worker->SetComposing(m_bStartPIP);
     m_worker->SetClosing(m_bClosing);
     m_worker->Start();
@@ -121,38 +115,9 @@ void PreviewEngine::OpenSources(const QString& url, const std::map<int, QString>
 }
 
 void PreviewEngine::PublishLayout(const TPipSetup& setup) {
-    m_layout = setup;
-    // Once borders are drawn, a layout that moves them goes out with its own borders in the same
-    // swap, so that no frame shows a PIP moved and its border not.
-    if (m_borderSetup && !SameBorders(*m_borderSetup, setup)) {
-        if (media::FramePtr overlay = MakeBorderOverlay(m_pTranspFrame, setup, videoSize())) {
-            m_borderSetup = setup;
-            m_pFrameBorders = std::move(overlay);
-            if (m_worker) {
-                m_worker->PublishScene(setup, m_pFrameBorders);
-            }
-            return;
-        }
-    }
+    m_scene = MakePreviewScene(setup, m_borderBase);
     if (m_worker) {
-        m_worker->PublishLayout(setup);
-    }
-}
-
-void PreviewEngine::RefreshBorders(const TPipSetup& setup) {
-    const VideoSize video = videoSize();
-    if (m_borderSetup && m_pFrameBorders && SameBorders(*m_borderSetup, setup) &&
-        m_pFrameBorders->size() == QSize(video.width, video.height)) {
-        return; // drawn already, with the layout that needed them, at this size
-    }
-    m_borderSetup = setup;
-    media::FramePtr overlay = MakeBorderOverlay(m_pTranspFrame, setup, video);
-    if (!overlay) {
-        return; // no base and no size yet: drawn again once the size is known
-    }
-    m_pFrameBorders = std::move(overlay);
-    if (m_worker) {
-        m_worker->PublishBorders(m_pFrameBorders);
+        m_worker->PublishScene(m_scene);
     }
 }
 

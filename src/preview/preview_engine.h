@@ -14,23 +14,16 @@
 
 #include <map>
 #include <memory>
-#include <optional>
 
 #include "core/pip_entry.h"
 #include "preview/composer.h"
 #include "preview/media/media_frame.h"
+#include "preview/preview_scene.h"
+#include "preview/preview_startup.h"
 
 namespace quorvel {
 
 class PlaybackWorker;
-
-struct PreviewStartup {
-    int indexProgram = 1;     // m_iIndexProgram: background input when no checkerboard.png
-    int inputCount = 4;       // clamped to 0..8 here too
-    QString handoffPath;      // where the per-input readers read device flags and formats
-    QString executableFolder; // where checkerboard.png and back_transp.png are looked for
-    QString settingsPath;     // the [Inputs] map; empty for the designer's settings file
-};
 
 class PreviewEngine : public QObject {
     Q_OBJECT
@@ -42,9 +35,8 @@ public:
     void InitVideo(int videoFormatCode);
     media::AVProps videoFormat() const { return m_avProps; }
 
-    // Loads "back_transp.png" from the folder as the base of the border overlay (kept when missing:
-    // the borders are then drawn on a transparent frame of the video size). StartPreview calls it
-    // when it has not run yet.
+    // Loads "back_transp.png" from the folder as the base of the border layer (kept when missing:
+    // the borders are then drawn alone). StartPreview calls it when it has not run yet.
     void LoadTransparentFrame(const QString& executableFolder);
 
     // Opens the inputs and the background ("checkerboard.png" in the executable's folder, else the
@@ -54,10 +46,9 @@ public:
     // The background's name as opened ("" before StartPreview).
     QString backgroundUrl() const { return m_backgroundUrl; }
 
-    // The layout the worker composes from, from its next frame on.
+    // The layout the worker composes from, with its borders, from its next frame on. Costs a
+    // small snapshot and a pointer swap; nothing is drawn here.
     void PublishLayout(const TPipSetup& setup);
-    // Redraws the border overlay for the layout (and again when the video size changes).
-    void RefreshBorders(const TPipSetup& setup);
     void SetComposing(bool on); // m_bStartPIP
     void SetClosing(bool on);   // m_bClosing: the worker idles
     // Stops the worker and closes every source; bounded, never hangs.
@@ -67,8 +58,6 @@ public:
     // The newest frame (premultiplied ARGB32, sharing the frame's pixels); null before the first.
     std::shared_ptr<const QImage> LatestFrame() const;
     media::FramePtr LatestMediaFrame() const;
-    // The border overlay as last drawn (null before the first refresh).
-    media::FramePtr BorderOverlay() const { return m_pFrameBorders; }
 
 signals:
     void frameReady();                            // queued to the window thread
@@ -79,10 +68,10 @@ private:
 
     media::AVProps m_avProps;
     media::FramePtr m_pTranspFrame;
+    media::FramePtr m_borderBase; // m_pTranspFrame when it changes any pixel
     bool m_transparentLoaded = false;
-    media::FramePtr m_pFrameBorders;
-    std::optional<TPipSetup> m_borderSetup;
-    std::optional<TPipSetup> m_layout;
+    ScenePtr m_scene; // as last published
+
     bool m_bStartPIP = false;
     bool m_bClosing = false;
     int m_inputCount = 0;

@@ -18,10 +18,10 @@ TPipEntry Pip(int x, int y, int w, int h, int l = 0, int t = 0, int r = 1920, in
 
 } // namespace
 
-TEST(Adjust, ExternoMovesThePipWithoutBoundAndRedrawsBorders) {
+TEST(Adjust, ExternoMovesThePipWithoutBound) {
     TPipEntry e = Pip(0, 0, 640, 360);
-    EXPECT_TRUE(MoveHorizontal(e, 10, AdjustMode::Externo, kHd).refreshBorders);
-    EXPECT_TRUE(MoveVertical(e, -10, AdjustMode::Externo, kHd).refreshBorders);
+    EXPECT_TRUE(MoveHorizontal(e, 10, AdjustMode::Externo, kHd).changed);
+    EXPECT_TRUE(MoveVertical(e, -10, AdjustMode::Externo, kHd).changed);
     EXPECT_EQ(Place(e), (Rect{10, -10, 640, 360}));
     EXPECT_EQ(Crop(e), (Rect{0, 0, 1920, 1080}));
 }
@@ -37,7 +37,6 @@ TEST(Adjust, InternoMovesTheCropOppositeWaysAndRefusesToLeaveThePicture) {
     TPipEntry e = Pip(0, 0, 640, 360, 100, 100, 740, 460);
     const AdjustOutcome down = MoveVertical(e, 10, AdjustMode::Interno, kHd);
     EXPECT_TRUE(down.changed);
-    EXPECT_FALSE(down.refreshBorders); // the crop reaches the preview with its next frame
     EXPECT_EQ(Crop(e), (Rect{100, 110, 740, 470}));
     MoveHorizontal(e, 10, AdjustMode::Interno, kHd); // ">" moves the crop window left
     EXPECT_EQ(Crop(e), (Rect{90, 110, 730, 470}));

@@ -29,7 +29,7 @@ constexpr VideoSize kFullHd{1920, 1080};
 class RecordingPreview : public NullPreview {
 public:
     using NullPreview::NullPreview;
-    void StartPreview(const PreviewStartInfo& startup) override {
+    void StartPreview(const PreviewStartup& startup) override {
         if (failStart) {
             throw std::runtime_error("no media layer");
         }
@@ -46,17 +46,15 @@ public:
         ++published;
         lastPublished = setup;
     }
-    void RefreshBorders(const TPipSetup&) override { ++borderRefreshes; }
     void SetComposing(bool on) override { composing = on; }
     void SetShowing(bool on) override { showing.push_back(on); }
     void StopPreview() override { ++*stops; }
 
     bool failStart = false;
     bool failInitVideo = false;
-    std::optional<PreviewStartInfo> started;
+    std::optional<PreviewStartup> started;
     int published = 0;
     TPipSetup lastPublished{};
-    int borderRefreshes = 0;
     bool composing = false;
     std::vector<bool> showing;
     std::shared_ptr<int> stops = std::make_shared<int>(0); // read after the preview is gone

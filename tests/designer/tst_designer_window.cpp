@@ -212,7 +212,6 @@ private slots:
         QCOMPARE(Control<QComboBox>(w, "ComboPIPType")->currentIndex(), 12);
         QCOMPARE(w.InputLists().Shown(2), 3);
         QCOMPARE(w.SelectedPIPObject()->BackFile(), QStringLiteral("C:\\media\\fundo.png"));
-        QVERIFY(d.preview->borderRefreshes > 0);
 
         // The layout is drawn about a second after the start slot was loaded.
         QVERIFY(!w.StartPIP());
@@ -482,14 +481,12 @@ private slots:
         QCOMPARE(grid->RowEditorKind(9), RowEditor::CheckBox);
 
         const int published = d.preview->published;
-        const int refreshed = d.preview->borderRefreshes;
         QTest::mouseClick(Control(w, "btAplicar"), Qt::LeftButton);
         QCOMPARE(Entry(w.Struct(), 2).PosX, 123);
         QCOMPARE(Entry(w.Struct(), 2).InputIndex, 4);
         QCOMPARE(Entry(w.Struct(), 2).Visible, std::uint8_t{0});
         QCOMPARE(Entry(w.Struct(), 2).ProfileIndex, 4);
         QVERIFY(d.preview->published > published);
-        QVERIFY(d.preview->borderRefreshes > refreshed);
         QCOMPARE(Bytes(d.preview->lastPublished), Bytes(w.Struct()));
     }
 
@@ -582,7 +579,6 @@ private slots:
         // Interno: a full crop cannot move; zoom in narrows it by 18 and 10.
         QTest::mouseClick(Control<QRadioButton>(w, "RadioAjusteInterno"), Qt::LeftButton);
         QVERIFY(Control<QRadioButton>(w, "RadioAjusteInterno")->isChecked());
-        const int refreshed = d.preview->borderRefreshes;
         for (const char* name : {"Button9", "Button11", "btMoveHorizontal1", "btMoveHorizontal2"}) {
             QTest::mouseClick(Control(w, name), Qt::LeftButton);
         }
@@ -593,7 +589,6 @@ private slots:
         QCOMPARE(e.RecTop, 10);
         QCOMPARE(e.RecRight, 1902);
         QCOMPARE(e.RecBottom, 1070);
-        QCOMPARE(d.preview->borderRefreshes, refreshed); // the crop needs no border redraw
         QCOMPARE(Bytes(d.preview->lastPublished), Bytes(w.Struct()));
 
         // Choosing Interno on a PIP whose crop is all zero makes it the whole picture at once.

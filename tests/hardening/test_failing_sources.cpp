@@ -31,6 +31,7 @@
 #include "hardening/loopback_listener.h"
 #include "preview/preview_engine.h"
 #include "preview/test_media.h"
+#include "support/colours.h"
 #include "support/temp_home.h"
 
 using namespace quorvel;
@@ -145,20 +146,11 @@ private:
     std::vector<std::thread> m_connections;
 };
 
-enum class Colour { Red, Blue, Other };
+using test::Colour;
 
 // The colour at the centre of a PIP's place in the frame.
 Colour ColourAt(const media::FramePtr& frame, const QRect& pip) {
-    const std::uint32_t p = frame->row(pip.center().y())[pip.center().x()];
-    const int r = int((p >> 16) & 0xFF);
-    const int b = int(p & 0xFF);
-    if (r > 180 && b < 80) {
-        return Colour::Red;
-    }
-    if (b > 180 && r < 80) {
-        return Colour::Blue;
-    }
-    return Colour::Other;
+    return test::ColourAt(frame, pip.center());
 }
 
 // Four PIPs in the quadrants of 1280 x 720, PIP n showing input n, whole crops.

@@ -18,6 +18,7 @@
 #include "hardening/loopback_listener.h"
 #include "preview/preview_engine.h"
 #include "preview/test_media.h"
+#include "support/waits.h"
 
 using namespace quorvel;
 using namespace std::chrono_literals;
@@ -118,10 +119,7 @@ TEST(SharedProgrammeInput, ASourceThatServesOneReaderIsOpenedOnceAndShowsAsTheBa
     PreviewEngine engine;
     engine.InitVideo(0); // each source's own size: the background's is the stream's
     engine.StartPreview(startup);
-    const auto end = std::chrono::steady_clock::now() + 20s;
-    while (engine.videoSize().width == 0 && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(10ms);
-    }
+    (void)test::WaitFor([&] { return engine.videoSize().width != 0; }, 20s, 10ms);
     EXPECT_EQ(engine.videoSize(), (VideoSize{320, 240})) << "the background never delivered";
     std::this_thread::sleep_for(500ms); // time for a second reader to show up
     EXPECT_EQ(server.clients(), 1) << "the programme input was opened more than once";

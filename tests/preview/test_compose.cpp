@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <mutex>
 #include <random>
 #include <set>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "preview/compose_frame.h"
 #include "preview/composer.h"
 #include "preview/media/test_source.h"
+#include "preview/preview_scene.h"
 #include "test_media.h"
 
 namespace quorvel {
@@ -116,6 +118,11 @@ TEST(ComposeFast, GivesExactlyTheReferencePixels) {
             }
         }
         layers.borders = Noise(rng, w, h, Alpha::Sparse);
+        for (int i = int(rng() % 4); i > 0; --i) { // border bands, partly outside, overlapping
+            layers.borderFills.push_back(BorderFill{QRect(int(rng() % w) - 10, int(rng() % h) - 10,
+                                                          1 + int(rng() % w), 1 + int(rng() % h)),
+                                                    0xFF000000u | std::uint32_t(rng())});
+        }
         if (rng() % 2) {
             layers.front = Noise(rng, rng() % 3 ? w : w + 7, h, Alpha::Sparse);
         }
@@ -213,9 +220,9 @@ struct ComposerFixture : ::testing::Test {
         inputs = set;
         layout = InitialPipSetup();
     }
-    FramePtr Compose(PreviewComposer& composer, const FramePtr& borders = nullptr) {
+    FramePtr Compose(PreviewComposer& composer) {
         FramePtr frame = Filled(200, 100, kBackground);
-        composer.ComposeFrame(frame, layout, borders);
+        composer.ComposeFrame(frame, *MakePreviewScene(layout));
         return frame;
     }
     // Composes until pixel (1, 1) shows something over the background (a reader delivers its
@@ -321,6 +328,61 @@ TEST(MakeBorderOverlay, UsesTheBaseOnlyWhenItFitsTheVideo) {
     EXPECT_FALSE(MakeBorderOverlay(nullptr, setup, {0, 0}));
 }
 
+// The borders drawn at compose time from the scene give exactly the pixels of the border overlay
+// drawn whole (with and without a base picture): random bands, widths, colours (system ones too),
+// places partly outside the frame, hidden PIPs and overlaps.
+TEST(PreviewScene, BordersGiveThePixelsOfTheWholeOverlay) {
+    std::mt19937 rng(4711);
+    for (int round = 0; round < 80; ++round) {
+        SCOPED_TRACE(round);
+        const int w = 40 + int(rng() % 90);
+        const int h = 30 + int(rng() % 60);
+        TPipSetup setup{};
+        for (TPipEntry& e : setup) {
+            e = Pip(1, QRect(int(rng() % w) - 15, int(rng() % h) - 15, int(rng() % w) - 2,
+                             int(rng() % h) - 2));
+            e.Visible = std::uint8_t(rng() % 4 != 0);
+            e.Border = int(rng() % 12) - 1;
+            e.BorderColor = rng() % 5 == 0 ? 0x80000000u | (rng() % 25) : rng() & 0xFFFFFFu;
+        }
+        const FramePtr base = rng() % 2 ? Noise(rng, w, h, Alpha::Sparse) : nullptr;
+        ComposeLayers before;
+        before.background = Noise(rng, w, h, Alpha::Opaque);
+        ComposeLayers after = before;
+        before.borders = MakeBorderOverlay(base, setup, {w, h});
+        const ScenePtr scene = MakePreviewScene(setup, BorderBaseOf(base));
+        after.borders = scene->borderBase;
+        after.borderFills = scene->borders;
+        const MutableFramePtr fast = MediaFrame::Create(w, h);
+        ComposeFast(after, *fast);
+        ExpectSamePixels(*fast, *ComposeReference(before));
+        ExpectSamePixels(*ComposeReference(after), *ComposeReference(before));
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+}
+
+TEST(PreviewScene, DecodesTheOverlayFilesOnce) {
+    TPipSetup setup{};
+    SetShortStringText(setup[0].BackFile, QStringLiteral("/pics/pic_*.png"));
+    SetShortStringText(setup[0].FrontFile, QStringLiteral("/clips/front.mp4"));
+    SetShortStringText(setup[1].BackFile, QStringLiteral("/pics/ignored.png"));
+    ScenePtr scene = MakePreviewScene(setup);
+    EXPECT_EQ(scene->backFile, QStringLiteral("/pics/pic_*.png"));
+    EXPECT_TRUE(scene->backIsImage);
+    EXPECT_TRUE(scene->backIsSequence);
+    EXPECT_EQ(scene->frontFile, QStringLiteral("/clips/front.mp4"));
+    SetShortStringText(setup[0].BackFile, QStringLiteral("/pics/still.png"));
+    scene = MakePreviewScene(setup);
+    EXPECT_TRUE(scene->backIsImage);
+    EXPECT_FALSE(scene->backIsSequence);
+    SetShortStringText(setup[0].BackFile, QStringLiteral("/clips/back.mp4"));
+    EXPECT_FALSE(MakePreviewScene(setup)->backIsImage);
+    EXPECT_FALSE(MakePreviewScene(setup)->anyVisible);
+    EXPECT_FALSE(BorderBaseOf(Filled(8, 8, 0u))) << "a wholly transparent base changes nothing";
+}
+
 TEST_F(ComposerFixture, OverlaysComeInOrderBackPipsBordersFront) {
     QTemporaryDir dir;
     // Back: opaque white (under the PIP); front: a half-transparent black square at 0..10.
@@ -345,11 +407,10 @@ TEST_F(ComposerFixture, OverlaysComeInOrderBackPipsBordersFront) {
         e.BorderColor = 0x00FF00; // green
         return e;
     }();
-    const FramePtr borders = MakeBorderOverlay(nullptr, layout, {200, 100});
     PreviewComposer composer = MakeComposer();
     FramePtr out;
     for (int i = 0; i < 400 && (!out || out->row(5)[5] == 0xFF0000FFu); ++i) {
-        out = Compose(composer, borders); // the front picture loads on a thread of its own
+        out = Compose(composer); // the front picture loads on a thread of its own
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_EQ(out->row(60)[100], 0xFFFFFFFFu) << "back over the background";
@@ -363,17 +424,16 @@ TEST_F(ComposerFixture, APipWithoutInputShowsOnlyItsBorderAndNoVisiblePipShowsNo
     layout[0] = Pip(7, {10, 10, 40, 40}); // input 7 has no reader
     layout[0].Border = 4;
     layout[0].BorderColor = 0xFFFFFF;
-    const FramePtr borders = MakeBorderOverlay(nullptr, layout, {200, 100});
     PreviewComposer composer = MakeComposer();
-    FramePtr out = Compose(composer, borders);
+    FramePtr out = Compose(composer);
     EXPECT_EQ(out->row(10)[10], 0xFFFFFFFFu) << "border drawn";
     EXPECT_EQ(out->row(30)[30], kBackground) << "no picture inside";
     layout[0].InputIndex = 0;
-    out = Compose(composer, borders);
+    out = Compose(composer);
     EXPECT_EQ(out->row(10)[10], 0xFFFFFFFFu) << "input 0 is out of range too";
 
-    layout[0].Visible = 0; // the overlay still holds the border of the earlier edit
-    out = Compose(composer, borders);
+    layout[0].Visible = 0;
+    out = Compose(composer);
     EXPECT_EQ(out->row(10)[10], kBackground);
 }
 
@@ -402,8 +462,9 @@ TEST_F(ComposerFixture, BackCounterWrapsAtItsLimit) {
     SetShortStringText(layout[0].BackFile, QStringLiteral("/nonexistent/clip.mp4"));
     PreviewComposer composer = MakeComposer();
     FramePtr frame = Filled(8, 8, kBackground);
+    const ScenePtr scene = MakePreviewScene(layout);
     for (int i = 0; i < kBackCounterWrap; ++i) {
-        composer.BuildLayers(frame, layout, nullptr);
+        composer.BuildLayers(frame, *scene);
     }
     EXPECT_EQ(composer.backCounter(), 0);
 }
@@ -414,7 +475,8 @@ TEST_F(ComposerFixture, AStillBackPictureIsLoadedAtTheVideoSize) {
     Filled(20, 10, 0xFF00FFFFu)->ToImage().save(back);
     SetShortStringText(layout[0].BackFile, back);
     PreviewComposer composer = MakeComposer();
-    const ComposeLayers layers = composer.BuildLayers(Filled(200, 100, kBackground), layout, {});
+    const ComposeLayers layers =
+        composer.BuildLayers(Filled(200, 100, kBackground), *MakePreviewScene(layout));
     ASSERT_TRUE(layers.back);
     EXPECT_EQ(layers.back->size(), QSize(200, 100));
 }
@@ -431,6 +493,42 @@ TEST_F(ComposerFixture, ABackFileThatCannotBeLoadedIsRetriedOnlyWhenItsNameChang
     Compose(composer);
     SetShortStringText(layout[0].BackFile, back);
     EXPECT_EQ(Compose(composer)->row(0)[0], 0xFFFFFFFFu) << "a new name loads it";
+}
+
+// The warnings of the preview's logging category, caught while one lives.
+class CaughtWarnings {
+public:
+    CaughtWarnings() { s_previous = qInstallMessageHandler(&Catch); }
+    ~CaughtWarnings() { qInstallMessageHandler(s_previous); }
+    QStringList Lines() const {
+        std::lock_guard lock(s_mutex);
+        return s_lines;
+    }
+
+private:
+    static void Catch(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (type == QtWarningMsg && qstrcmp(context.category, "quorvel.preview") == 0) {
+            std::lock_guard lock(s_mutex);
+            s_lines << text;
+        }
+    }
+    static inline std::mutex s_mutex;
+    static inline QStringList s_lines;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+TEST_F(ComposerFixture, AMissingBackPictureIsReportedOnceNamingIt) {
+    QTemporaryDir dir;
+    const QString back = dir.filePath(QStringLiteral("gone.png"));
+    SetShortStringText(layout[0].BackFile, back);
+    CaughtWarnings warnings;
+    PreviewComposer composer = MakeComposer();
+    for (int frame = 0; frame < 30; ++frame) {
+        EXPECT_EQ(Compose(composer)->row(0)[0], kBackground);
+    }
+    const QStringList lines = warnings.Lines();
+    ASSERT_EQ(lines.size(), 1) << "one line for the failing picture, not one per frame";
+    EXPECT_TRUE(lines.front().contains(back)) << lines.front().toStdString();
 }
 
 TEST_F(ComposerFixture, ABmpBackFileGoesThroughTheReaderEveryFrame) {

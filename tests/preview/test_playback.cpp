@@ -12,6 +12,7 @@
 #include "preview/playback_worker.h"
 #include "preview/preview_engine.h"
 #include "support/pip_fixtures.h"
+#include "support/waits.h"
 #include "util/helpers.h"
 
 namespace quorvel {
@@ -101,10 +102,7 @@ TEST(PlaybackWorker, StopsPromptlyWhenRunning) {
     PlaybackWorker worker(background, {}, nullptr,
                           TState(eState::eST_PlayFwd, -1.0, 0.0, 1.0, {}, true));
     worker.Start();
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (background->requests < 3 && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(2ms);
-    }
+    (void)test::WaitFor([&] { return background->requests >= 3; });
     EXPECT_GE(background->requests, 3);
     EXPECT_TRUE(worker.Stop(2s));
 }
@@ -124,16 +122,15 @@ TEST(LoadPictureFrame, AnUnreadableJpegFallsBackToAConvertedCopyMadeOnce) {
     file.write("not a jpeg");
     file.close();
     int conversions = 0;
-    SetJpegFallback([&](const QString& source, const QString& copy, int width, int) {
+    const JpegFallback converter = [&](const QString& source, const QString& copy, int width, int) {
         ++conversions;
         EXPECT_EQ(source, broken);
         EXPECT_TRUE(copy.endsWith(QStringLiteral("/Temp/Strevia_Temp_logo.jpg")));
         QImage picture(width, 10, QImage::Format_RGB32);
         picture.fill(Qt::red);
         return picture.save(copy, "JPG");
-    });
-    const FramePtr frame = LoadPictureFrame(broken, 64, 36);
-    SetJpegFallback(nullptr);
+    };
+    const FramePtr frame = LoadPictureFrame(broken, 64, 36, converter);
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->size(), QSize(64, 36));
     EXPECT_EQ(conversions, 1);
@@ -172,8 +169,7 @@ TEST(PreviewEngine, BackgroundIsTheCheckerboardWhenPresentElseTheProgrammeInput)
               WithTrailingDelimiter(folder.path()) + QStringLiteral("checkerboard.png"));
 }
 
-// Between the window's report of a moved PIP and its request for new borders, the worker may
-// compose a frame: the layout goes out with the borders drawn for it, in one swap.
+// A moved PIP and its border go out in one scene: no frame shows one moved and the other not.
 TEST(PreviewEngine, APipMovedIsShownWithItsBorderInTheSameFrame) {
     QTemporaryDir folder;
     const PreviewStartup startup = StartupIn(folder, 1);
@@ -184,13 +180,7 @@ TEST(PreviewEngine, APipMovedIsShownWithItsBorderInTheSameFrame) {
     engine.InitVideo(20);
     engine.StartPreview(startup);
     engine.SetComposing(true);
-    const auto waitFor = [](const auto& done) {
-        const auto end = std::chrono::steady_clock::now() + 20s;
-        while (!done() && std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(5ms);
-        }
-        return done();
-    };
+    const auto waitFor = [](const auto& done) { return test::WaitFor(done, 20s, 5ms); };
     ASSERT_TRUE(waitFor([&] { return engine.videoSize().width == 1280; }));
 
     TPipSetup before = InitialPipSetup();
@@ -198,7 +188,6 @@ TEST(PreviewEngine, APipMovedIsShownWithItsBorderInTheSameFrame) {
     before[0].Border = 8;
     before[0].BorderColor = 0x00FF00; // green
     engine.PublishLayout(before);
-    engine.RefreshBorders(before);
     const QRgb green = qRgb(0, 255, 0) & 0xFFFFFFu;
     const QRgb background = qRgb(128, 128, 128) & 0xFFFFFFu;
     const auto pixel = [&](int x, int y) { return engine.LatestFrame()->pixel(x, y) & 0xFFFFFFu; };
@@ -208,7 +197,7 @@ TEST(PreviewEngine, APipMovedIsShownWithItsBorderInTheSameFrame) {
     TPipSetup after = before;
     after[0].PosX = 700;
     after[0].PosY = 300;
-    engine.PublishLayout(after); // and no RefreshBorders yet
+    engine.PublishLayout(after);
     // A frame with the PIP at its new place (the old place shows the background again)...
     ASSERT_TRUE(waitFor([&] { return pixel(300, 250) == background; }));
     // ...has the border there too, and none at the old place.

@@ -1,5 +1,5 @@
-// The playback worker composing while the window thread edits the layout and redraws the borders
-// at a high rate. Run under ThreadSanitizer (make test): any exchange between the two threads that
+// The playback worker composing while the window thread edits the layout at a high rate.
+// Run under ThreadSanitizer (make test): any exchange between the two threads that
 // is not made safe shows as a data race. Uses the built-in test sources only, so that every frame
 // comes from this project's own code.
 
@@ -9,17 +9,17 @@
 #include <random>
 #include <thread>
 
-#include "preview/borders.h"
 #include "preview/composer.h"
 #include "preview/media/test_source.h"
 #include "preview/playback_worker.h"
+#include "preview/preview_scene.h"
 
 namespace quorvel {
 namespace {
 
 using namespace std::chrono_literals;
 
-TEST(PlaybackWorkerThreads, EditsAndBorderRefreshesWhileComposingAreRaceFree) {
+TEST(PlaybackWorkerThreads, EditsWhileComposingAreRaceFree) {
     constexpr int kWidth = 320;
     constexpr int kHeight = 180;
     media::AVProps format;
@@ -44,7 +44,7 @@ TEST(PlaybackWorkerThreads, EditsAndBorderRefreshesWhileComposingAreRaceFree) {
     worker.SetNotifications(notifications);
 
     TPipSetup layout = InitialPipSetup();
-    worker.PublishLayout(layout);
+    worker.PublishScene(MakePreviewScene(layout));
     worker.SetComposing(true);
     worker.Start();
 
@@ -67,10 +67,7 @@ TEST(PlaybackWorkerThreads, EditsAndBorderRefreshesWhileComposingAreRaceFree) {
         e.RecBottom = rng() % 3 == 0 ? kUnsetMarker : e.RecTop + int(rng() % 200);
         e.Border = int(rng() % 8);
         e.BorderColor = rng();
-        worker.PublishLayout(layout);
-        if (edits % 5 == 0) {
-            worker.PublishBorders(MakeBorderOverlay(nullptr, layout, {kWidth, kHeight}));
-        }
+        worker.PublishScene(MakePreviewScene(layout));
         if (edits % 50 == 0) {
             worker.SetComposing(edits % 100 == 0);
             worker.SetComposing(true);

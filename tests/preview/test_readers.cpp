@@ -13,6 +13,8 @@
 #include "preview/media/ffmpeg_reader.h"
 #include "preview/media/frame_factory.h"
 #include "preview/media/test_source.h"
+#include "support/colours.h"
+#include "support/waits.h"
 #include "test_media.h"
 
 namespace quorvel {
@@ -21,32 +23,9 @@ namespace {
 using media::FramePtr;
 using namespace std::chrono_literals;
 
-// Polls until pred holds or the (generous) time is up.
-template <typename Pred>
-bool WaitFor(Pred pred, std::chrono::milliseconds limit = 10s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
-
-enum class Colour { Red, Blue, Other };
-Colour ColourOf(const FramePtr& f) {
-    const std::uint32_t p = f->row(f->height() / 2)[f->width() / 2];
-    const int r = int((p >> 16) & 0xFF);
-    const int b = int(p & 0xFF);
-    if (r > 180 && b < 80) {
-        return Colour::Red;
-    }
-    if (b > 180 && r < 80) {
-        return Colour::Blue;
-    }
-    return Colour::Other;
-}
+using test::Colour;
+using test::ColourOf;
+using test::WaitFor;
 
 TEST(FfmpegReader, LoopTrueRestartsAClipAtItsEnd) {
     const QString clip = testing::RedBlueClip();

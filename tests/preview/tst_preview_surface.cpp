@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "designer/engine_preview.h"
 #include "designer/preview_surface.h"
-#include "preview/preview_engine.h"
 
 using namespace quorvel;
 
@@ -20,22 +20,24 @@ private slots:
     }
 
     void showsTheComposedFrameLetterboxed() {
-        PreviewEngine engine;
-        engine.InitVideo(20); // 1280 x 720
+        EnginePreview preview; // the surface reaches the engine through the window's port
+        preview.InitVideo(20); // 1280 x 720
         PreviewStartup startup;
         startup.inputCount = 2;
         startup.handoffPath = m_home.filePath(QStringLiteral("none.dat"));
         startup.executableFolder = m_home.path();
         startup.settingsPath = m_home.filePath(QStringLiteral("none.sav"));
-        QSignalSpy refits(&engine, &PreviewEngine::videoSizeChanged);
-        engine.StartPreview(startup);
+        QSignalSpy refits(&preview, &PreviewPort::videoSizeChanged);
+        preview.StartPreview(startup);
 
-        PreviewSurface surface;
+        std::unique_ptr<QWidget> widget(preview.CreateSurface(nullptr));
+        auto* surfaceWidget = qobject_cast<PreviewSurface*>(widget.get());
+        QVERIFY(surfaceWidget != nullptr);
+        PreviewSurface& surface = *surfaceWidget;
         QVERIFY(!surface.accessibleName().isEmpty());
         surface.resize(400, 400);
-        surface.SetEngine(&engine);
         surface.show();
-        QTRY_VERIFY_WITH_TIMEOUT(engine.LatestFrame() != nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(preview.LatestFrame() != nullptr, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(refits.count(), 1, 10000);
         QCOMPARE(refits.first().at(0).toInt(), 1280);
         QCOMPARE(refits.first().at(1).toInt(), 720);
@@ -50,7 +52,7 @@ private slots:
 
         QElapsedTimer timer;
         timer.start();
-        engine.StopPreview();
+        preview.StopPreview();
         QVERIFY2(timer.elapsed() < 1000, "stopping the preview must not hold up the window");
     }
 

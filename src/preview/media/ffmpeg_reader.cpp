@@ -5,11 +5,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <thread>
 
 #include "preview/media/ffmpeg_support.h"
 #include "preview/media/video_format.h"
+#include "preview/preview_log.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -36,8 +36,6 @@ bool IsLiveSourceName(const QString& url) {
 }
 
 struct FfmpegReader::State {
-    std::mutex mutex;
-    std::condition_variable wake;
 
     // Set once by Open, read-only afterwards.
     QString url;
@@ -50,18 +48,23 @@ struct FfmpegReader::State {
     std::atomic<int> targetWidth{0};
     std::atomic<int> targetHeight{0};
 
-    // Guarded by mutex.
-    FramePtr latest;
-    std::int64_t sequence = 0;
-    Clock::time_point latestAt{};
-    bool still = false;
-    bool taken = true;
-    bool exited = false;
-    double durationSeconds = 0.0;
-    std::optional<Clock::time_point> nextDue;
-    std::int64_t playbackSequence = 0;
-    FramePtr converted; // latest in the last requested size
-    std::int64_t convertedSequence = -1;
+    // What the reading thread and the callers share.
+    struct Shared {
+        FramePtr latest;
+        std::int64_t sequence = 0;
+        Clock::time_point latestAt{};
+        bool still = false;
+        bool taken = true;
+        bool exited = false;
+        double durationSeconds = 0.0;
+        std::optional<Clock::time_point> nextDue;
+        std::int64_t playbackSequence = 0;
+        FramePtr converted; // latest in the last requested size
+        std::int64_t convertedSequence = -1;
+    };
+    Synchronized<Shared> shared;
+    // Waits on shared's lock: for an abort, for the thread's end, for a pulled picture taken.
+    std::condition_variable_any wake;
 
     FramePool pool{4};
 
@@ -69,20 +72,20 @@ struct FfmpegReader::State {
 
     // Waits until `until` or an abort; false on abort.
     bool SleepUntil(Clock::time_point until) {
-        std::unique_lock lock(mutex);
-        wake.wait_until(lock, until, [&] { return Aborted(); });
+        auto locked = shared.Lock();
+        wake.wait_until(locked.lock(), until, [&] { return Aborted(); });
         return !Aborted();
     }
 
     void Publish(MutableFramePtr frame, std::optional<Clock::time_point> due) {
-        std::unique_lock lock(mutex);
-        latest = std::move(frame);
-        ++sequence;
-        latestAt = Clock::now();
-        nextDue = due;
-        taken = false;
+        auto s = shared.Lock();
+        s->latest = std::move(frame);
+        ++s->sequence;
+        s->latestAt = Clock::now();
+        s->nextDue = due;
+        s->taken = false;
         if (pull) {
-            wake.wait(lock, [&] { return taken || Aborted(); });
+            wake.wait(s.lock(), [&] { return s->taken || Aborted(); });
         }
     }
 };
@@ -116,10 +119,8 @@ RunEnd RunSource(FfmpegReader::State& state) {
     if (!demux.Open(state.url, &InterruptCallback, &state)) {
         return state.Aborted() ? RunEnd::Aborted : RunEnd::Failed;
     }
-    {
-        std::lock_guard lock(state.mutex);
-        state.durationSeconds = demux.DurationSeconds();
-    }
+    state.shared.Write(
+        [&](FfmpegReader::State::Shared& s) { s.durationSeconds = demux.DurationSeconds(); });
     FrameConverter converter;
     std::int64_t framesThisPass = 0;
     std::int64_t framesTotal = 0;
@@ -139,13 +140,13 @@ RunEnd RunSource(FfmpegReader::State& state) {
         }
         if (result == DecodeResult::EndOfStream) {
             if (framesTotal == 1 && pendingStill) {
-                std::lock_guard lock(state.mutex);
-                state.still = true;
-                state.latest = std::move(pendingStill);
-                ++state.sequence;
-                state.latestAt = Clock::now();
-                state.taken = false;
-                state.nextDue.reset();
+                auto s = state.shared.Lock();
+                s->still = true;
+                s->latest = std::move(pendingStill);
+                ++s->sequence;
+                s->latestAt = Clock::now();
+                s->taken = false;
+                s->nextDue.reset();
                 return RunEnd::Still;
             }
             if (framesTotal == 0 || !state.loop) {
@@ -199,32 +200,48 @@ RunEnd RunSource(FfmpegReader::State& state) {
     }
 }
 
+std::int64_t Sequence(FfmpegReader::State& state) {
+    return state.shared.Read([](const FfmpegReader::State::Shared& s) { return s.sequence; });
+}
+
 void ThreadMain(std::shared_ptr<FfmpegReader::State> state) {
+    using Shared = FfmpegReader::State::Shared;
+    bool reported = false; // the current failing state was reported
     while (!state->Aborted()) {
+        const std::int64_t before = Sequence(*state);
         const RunEnd end = RunSource(*state);
         if (end == RunEnd::Aborted || end == RunEnd::Still) {
             break;
         }
         if (end == RunEnd::Ended && !state->live) {
-            std::lock_guard lock(state->mutex);
-            state->latest.reset();
-            state->converted.reset();
+            state->shared.Write([](Shared& s) {
+                s.latest.reset();
+                s.converted.reset();
+            });
             break;
         }
         // A failed or ended live source, or a file that cannot be read (yet): try again later.
-        {
-            std::lock_guard lock(state->mutex);
-            if (!state->live) {
-                state->latest.reset();
-                state->converted.reset();
-            }
+        if (Sequence(*state) != before) {
+            reported = false; // it gave pictures: a new failure is a new state
+        }
+        if (!reported) {
+            reported = true;
+            qCWarning(lcPreview).noquote()
+                << "source" << state->url
+                << (end == RunEnd::Ended ? "ended" : "could not be opened or read")
+                << "- trying again every" << kRetryDelay.count() << "ms";
+        }
+        if (!state->live) {
+            state->shared.Write([](Shared& s) {
+                s.latest.reset();
+                s.converted.reset();
+            });
         }
         if (!state->SleepUntil(Clock::now() + kRetryDelay)) {
             break;
         }
     }
-    std::lock_guard lock(state->mutex);
-    state->exited = true;
+    state->shared.Write([](Shared& s) { s.exited = true; });
     state->wake.notify_all();
 }
 
@@ -237,13 +254,11 @@ FfmpegReader::~FfmpegReader() {
 }
 
 std::shared_ptr<FfmpegReader::State> FfmpegReader::CurrentState() const {
-    std::lock_guard lock(m_stateMutex);
-    return m_state;
+    return m_state.Get();
 }
 
 std::shared_ptr<FfmpegReader::State> FfmpegReader::TakeState() {
-    std::lock_guard lock(m_stateMutex);
-    return std::move(m_state);
+    return m_state.Write([](std::shared_ptr<State>& state) { return std::move(state); });
 }
 
 bool FfmpegReader::Open(const QString& url, const QString& options) {
@@ -258,27 +273,31 @@ bool FfmpegReader::Open(const QString& url, const QString& options) {
     state->live = IsLiveSourceName(url);
     try {
         std::thread(ThreadMain, state).detach();
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& e) {
+        qCWarning(lcPreview).noquote()
+            << "no reading thread for source" << url << "(" << e.what() << "): it gives no frames";
         return false;
     }
-    std::lock_guard lock(m_stateMutex);
-    m_state = std::move(state);
+    m_state.Set(std::move(state));
     return true;
 }
 
 namespace {
 
-FramePtr LatestInSize(FfmpegReader::State& state, const AVProps& format) {
-    // mutex held by the caller
+using Shared = FfmpegReader::State::Shared;
+
+FramePtr LatestInSize(FfmpegReader::State& reader, Shared& state, const AVProps& format) {
+    // state's lock held by the caller
     if (!state.latest) {
         return nullptr;
     }
-    if (!state.still && !state.pull && state.live && Clock::now() - state.latestAt > kStaleAfter) {
+    if (!state.still && !reader.pull && reader.live &&
+        Clock::now() - state.latestAt > kStaleAfter) {
         return nullptr;
     }
     const ResolvedFormat want = ResolveFormat(format);
-    state.targetWidth.store(want.width, std::memory_order_relaxed);
-    state.targetHeight.store(want.height, std::memory_order_relaxed);
+    reader.targetWidth.store(want.width, std::memory_order_relaxed);
+    reader.targetHeight.store(want.height, std::memory_order_relaxed);
     if (want.width <= 0 || want.height <= 0 ||
         (state.latest->width() == want.width && state.latest->height() == want.height)) {
         return state.latest;
@@ -297,12 +316,12 @@ FramePtr LatestInSize(FfmpegReader::State& state, const AVProps& format) {
 
 // An image sequence gives each picture once: true when the newest picture had not been given yet;
 // it is then marked as given and the reading thread woken for the next. The state's lock is held.
-bool TakePulledPicture(FfmpegReader::State& state) {
+bool TakePulledPicture(FfmpegReader::State& reader, Shared& state) {
     if (state.taken || !state.latest) {
         return false;
     }
     state.taken = true;
-    state.wake.notify_all();
+    reader.wake.notify_all();
     return true;
 }
 
@@ -313,12 +332,12 @@ FramePtr FfmpegReader::NextFrame() {
     if (!current) {
         return nullptr;
     }
-    State& state = *current;
-    std::lock_guard lock(state.mutex);
-    if (state.pull) {
-        return TakePulledPicture(state) ? state.latest : nullptr;
+    State& reader = *current;
+    auto state = reader.shared.Lock();
+    if (reader.pull) {
+        return TakePulledPicture(reader, *state) ? state->latest : nullptr;
     }
-    return LatestInSize(state, AVProps{});
+    return LatestInSize(reader, *state, AVProps{});
 }
 
 FramePtr FfmpegReader::FrameInFormat(const AVProps& format) {
@@ -326,8 +345,8 @@ FramePtr FfmpegReader::FrameInFormat(const AVProps& format) {
     if (!current) {
         return nullptr;
     }
-    std::lock_guard lock(current->mutex);
-    return LatestInSize(*current, format);
+    auto state = current->shared.Lock();
+    return LatestInSize(*current, *state, format);
 }
 
 FramePtr FfmpegReader::PlaybackFrame(const AVProps& format, double /*position*/) {
@@ -335,18 +354,18 @@ FramePtr FfmpegReader::PlaybackFrame(const AVProps& format, double /*position*/)
     if (!current) {
         return nullptr;
     }
-    State& state = *current;
-    std::lock_guard lock(state.mutex);
-    if (state.pull) {
-        if (!TakePulledPicture(state)) {
+    State& reader = *current;
+    auto state = reader.shared.Lock();
+    if (reader.pull) {
+        if (!TakePulledPicture(reader, *state)) {
             return nullptr;
         }
-    } else if (state.sequence == state.playbackSequence && !state.still) {
+    } else if (state->sequence == state->playbackSequence && !state->still) {
         return nullptr;
     }
-    FramePtr frame = LatestInSize(state, format);
+    FramePtr frame = LatestInSize(reader, *state, format);
     if (frame) {
-        state.playbackSequence = state.sequence;
+        state->playbackSequence = state->sequence;
     }
     return frame;
 }
@@ -356,8 +375,7 @@ std::optional<Clock::time_point> FfmpegReader::NextFrameDue() const {
     if (!current) {
         return std::nullopt;
     }
-    std::lock_guard lock(current->mutex);
-    return current->nextDue;
+    return current->shared.Read([](const Shared& s) { return s.nextDue; });
 }
 
 double FfmpegReader::Duration() const {
@@ -365,8 +383,7 @@ double FfmpegReader::Duration() const {
     if (!current) {
         return 0.0;
     }
-    std::lock_guard lock(current->mutex);
-    return current->durationSeconds;
+    return current->shared.Read([](const Shared& s) { return s.durationSeconds; });
 }
 
 bool FfmpegReader::Close(std::chrono::milliseconds timeout) {
@@ -374,10 +391,10 @@ bool FfmpegReader::Close(std::chrono::milliseconds timeout) {
     if (!state) {
         return true;
     }
-    std::unique_lock lock(state->mutex);
+    auto shared = state->shared.Lock();
     state->abort.store(true);
     state->wake.notify_all();
-    return state->wake.wait_for(lock, timeout, [&] { return state->exited; });
+    return state->wake.wait_for(shared.lock(), timeout, [&] { return shared->exited; });
 }
 
 void FfmpegReader::CloseAsync() {
@@ -385,7 +402,7 @@ void FfmpegReader::CloseAsync() {
     if (!state) {
         return;
     }
-    std::lock_guard lock(state->mutex);
+    auto shared = state->shared.Lock();
     state->abort.store(true);
     state->wake.notify_all();
 }

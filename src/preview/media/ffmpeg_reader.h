@@ -14,10 +14,10 @@
 #include <QString>
 
 #include <memory>
-#include <mutex>
 
 #include "preview/media/ffmpeg_support.h"
 #include "preview/media/media_reader.h"
+#include "util/synchronized.h"
 
 namespace quorvel::media {
 
@@ -41,8 +41,7 @@ private:
     std::shared_ptr<State> CurrentState() const;
     std::shared_ptr<State> TakeState();
 
-    mutable std::mutex m_stateMutex;
-    std::shared_ptr<State> m_state;
+    Synchronized<std::shared_ptr<State>> m_state;
 };
 
 // How long a live source may go without a new frame before its picture counts as gone.

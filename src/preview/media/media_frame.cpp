@@ -6,6 +6,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "util/synchronized.h"
+
 namespace quorvel::media {
 
 namespace {
@@ -184,35 +186,40 @@ QImage MediaFrame::ToImage() const {
 // ---- FramePool
 
 struct FramePool::Shared {
-    std::mutex mutex;
-    std::vector<MediaFrame*> free;
-    std::size_t keep = 4;
-    bool closed = false;
+    struct Buffers {
+        std::vector<MediaFrame*> free;
+        bool closed = false;
+    };
+    const std::size_t keep;
+    // The pool's owner and the threads that release its frames share the free buffers.
+    Synchronized<Buffers> buffers;
+
+    explicit Shared(std::size_t keepCount)
+        : keep(keepCount) {}
 
     void Return(MediaFrame* frame) {
-        {
-            std::lock_guard lock(mutex);
-            if (!closed && free.size() < keep) {
-                free.push_back(frame);
-                return;
+        const bool kept = buffers.Write([&](Buffers& b) {
+            if (!b.closed && b.free.size() < keep) {
+                b.free.push_back(frame);
+                return true;
             }
+            return false;
+        });
+        if (!kept) {
+            delete frame;
         }
-        delete frame;
     }
 };
 
 FramePool::FramePool(std::size_t keep)
-    : m_shared(std::make_shared<Shared>()) {
-    m_shared->keep = keep;
-}
+    : m_shared(std::make_shared<Shared>(keep)) {}
 
 FramePool::~FramePool() {
     std::vector<MediaFrame*> frames;
-    {
-        std::lock_guard lock(m_shared->mutex);
-        m_shared->closed = true;
-        frames.swap(m_shared->free);
-    }
+    m_shared->buffers.Write([&](Shared::Buffers& b) {
+        b.closed = true;
+        frames.swap(b.free);
+    });
     for (MediaFrame* frame : frames) {
         delete frame;
     }
@@ -220,9 +227,9 @@ FramePool::~FramePool() {
 
 MutableFramePtr FramePool::Acquire(int width, int height) {
     MediaFrame* frame = nullptr;
-    {
-        std::lock_guard lock(m_shared->mutex);
-        auto& free = m_shared->free;
+    MediaFrame* dropped = nullptr;
+    m_shared->buffers.Write([&](Shared::Buffers& b) {
+        auto& free = b.free;
         const auto it = std::find_if(free.begin(), free.end(), [&](const MediaFrame* f) {
             return f->width() == width && f->height() == height;
         });
@@ -230,11 +237,12 @@ MutableFramePtr FramePool::Acquire(int width, int height) {
             frame = *it;
             free.erase(it);
         } else if (!free.empty() && free.size() >= m_shared->keep) {
-            // Buffers of an old size would only take room: drop one.
-            delete free.front();
+            // Buffers of an old size would only take room: drop one (freed after the lock).
+            dropped = free.front();
             free.erase(free.begin());
         }
-    }
+    });
+    delete dropped;
     if (frame == nullptr) {
         frame = new MediaFrame(width, height, AllocatePixels(width, height));
     } else {

@@ -107,8 +107,7 @@ QColor TestSourceReader::InputColour(int inputNumber) {
 }
 
 bool TestSourceReader::Open(const QString& /*url*/, const QString& /*options*/) {
-    std::lock_guard lock(m_mutex);
-    m_closed = false;
+    m_drawing.Write([](Drawing& d) { d.closed = false; });
     return true;
 }
 
@@ -133,8 +132,8 @@ std::int64_t TestSourceReader::FrameIndexNow(double fps) const {
     return std::int64_t(seconds * fps);
 }
 
-const MediaFrame& TestSourceReader::StaticLayer(int width, int height) {
-    MutableFramePtr& layer = m_static[{width, height}];
+const MediaFrame& TestSourceReader::StaticLayer(Drawing& drawing, int width, int height) const {
+    MutableFramePtr& layer = drawing.staticLayers[{width, height}];
     if (!layer) {
         layer = MediaFrame::CreateUninitialised(width, height);
         QImage image = layer->WrapImage();
@@ -154,13 +153,14 @@ const MediaFrame& TestSourceReader::StaticLayer(int width, int height) {
     return *layer;
 }
 
-FramePtr TestSourceReader::FrameAt(const Resolved& format, std::int64_t index) {
-    if (m_last && m_lastIndex == index && m_last->width() == format.width &&
-        m_last->height() == format.height) {
-        return m_last;
+FramePtr TestSourceReader::FrameAt(Drawing& drawing, const Resolved& format,
+                                   std::int64_t index) const {
+    if (drawing.last && drawing.lastIndex == index && drawing.last->width() == format.width &&
+        drawing.last->height() == format.height) {
+        return drawing.last;
     }
-    const MediaFrame& base = StaticLayer(format.width, format.height);
-    MutableFramePtr frame = m_pool.Acquire(format.width, format.height);
+    const MediaFrame& base = StaticLayer(drawing, format.width, format.height);
+    MutableFramePtr frame = drawing.pool.Acquire(format.width, format.height);
     const int barX = BarX(format.width, format.fps, index);
     if (frame->tag() >= 0) {
         RestoreBar(*frame, base, int(frame->tag()));
@@ -170,9 +170,9 @@ FramePtr TestSourceReader::FrameAt(const Resolved& format, std::int64_t index) {
     DrawBar(*frame, base, barX);
     frame->SetTag(barX);
     frame->SetOpaque(true);
-    m_last = frame;
-    m_lastIndex = index;
-    return m_last;
+    drawing.last = frame;
+    drawing.lastIndex = index;
+    return drawing.last;
 }
 
 FramePtr TestSourceReader::NextFrame() {
@@ -180,37 +180,40 @@ FramePtr TestSourceReader::NextFrame() {
 }
 
 FramePtr TestSourceReader::FrameInFormat(const AVProps& format) {
-    std::lock_guard lock(m_mutex);
-    if (m_closed) {
-        return nullptr;
-    }
-    const Resolved r = ResolveRequest(format);
-    return FrameAt(r, FrameIndexNow(r.fps));
+    return m_drawing.Write([&](Drawing& d) -> FramePtr {
+        if (d.closed) {
+            return nullptr;
+        }
+        const Resolved r = ResolveRequest(format);
+        return FrameAt(d, r, FrameIndexNow(r.fps));
+    });
 }
 
 FramePtr TestSourceReader::PlaybackFrame(const AVProps& format, double /*position*/) {
-    std::lock_guard lock(m_mutex);
-    if (m_closed) {
-        return nullptr;
-    }
-    const Resolved r = ResolveRequest(format);
-    const std::int64_t index = FrameIndexNow(r.fps);
-    m_playbackFps = r.fps;
-    if (index == m_lastPlaybackIndex && m_frozenIndex < 0) {
-        return nullptr;
-    }
-    m_lastPlaybackIndex = index;
-    return FrameAt(r, index);
+    return m_drawing.Write([&](Drawing& d) -> FramePtr {
+        if (d.closed) {
+            return nullptr;
+        }
+        const Resolved r = ResolveRequest(format);
+        const std::int64_t index = FrameIndexNow(r.fps);
+        d.playbackFps = r.fps;
+        if (index == d.lastPlaybackIndex && m_frozenIndex < 0) {
+            return nullptr;
+        }
+        d.lastPlaybackIndex = index;
+        return FrameAt(d, r, index);
+    });
 }
 
 std::optional<Clock::time_point> TestSourceReader::NextFrameDue() const {
-    std::lock_guard lock(m_mutex);
-    if (m_frozenIndex >= 0 || m_lastPlaybackIndex < 0) {
-        return std::nullopt;
-    }
-    const auto offset =
-        std::chrono::duration<double>(double(m_lastPlaybackIndex + 1) / m_playbackFps);
-    return m_start + std::chrono::duration_cast<Clock::duration>(offset);
+    return m_drawing.Read([&](const Drawing& d) -> std::optional<Clock::time_point> {
+        if (m_frozenIndex >= 0 || d.lastPlaybackIndex < 0) {
+            return std::nullopt;
+        }
+        const auto offset =
+            std::chrono::duration<double>(double(d.lastPlaybackIndex + 1) / d.playbackFps);
+        return m_start + std::chrono::duration_cast<Clock::duration>(offset);
+    });
 }
 
 bool TestSourceReader::Close(std::chrono::milliseconds /*timeout*/) {
@@ -219,10 +222,11 @@ bool TestSourceReader::Close(std::chrono::milliseconds /*timeout*/) {
 }
 
 void TestSourceReader::CloseAsync() {
-    std::lock_guard lock(m_mutex);
-    m_closed = true;
-    m_last.reset();
-    m_static.clear();
+    m_drawing.Write([](Drawing& d) {
+        d.closed = true;
+        d.last.reset();
+        d.staticLayers.clear();
+    });
 }
 
 } // namespace quorvel::media

@@ -11,9 +11,9 @@
 
 #include <functional>
 #include <map>
-#include <mutex>
 
 #include "preview/media/media_reader.h"
+#include "util/synchronized.h"
 
 class QPainter;
 
@@ -52,22 +52,26 @@ private:
         double fps;
     };
     Resolved ResolveRequest(const AVProps& format) const;
+    // What the callers' threads share: the drawn layers and frames and the playback position.
+    struct Drawing {
+        bool closed = false;
+        std::map<std::pair<int, int>, MutableFramePtr> staticLayers; // per size
+        FramePool pool{3};
+        FramePtr last;
+        std::int64_t lastIndex = -1;
+        std::int64_t lastPlaybackIndex = -1;
+        double playbackFps = kOwnFramesPerSecond;
+    };
+
     std::int64_t FrameIndexNow(double fps) const;
-    FramePtr FrameAt(const Resolved& format, std::int64_t index);
-    const MediaFrame& StaticLayer(int width, int height);
+    FramePtr FrameAt(Drawing& drawing, const Resolved& format, std::int64_t index) const;
+    const MediaFrame& StaticLayer(Drawing& drawing, int width, int height) const;
 
     const int m_inputNumber;
     const std::int64_t m_frozenIndex; // -1: live
     const Clock::time_point m_start;
 
-    mutable std::mutex m_mutex;
-    bool m_closed = false;
-    std::map<std::pair<int, int>, MutableFramePtr> m_static; // per size
-    FramePool m_pool{3};
-    FramePtr m_last;
-    std::int64_t m_lastIndex = -1;
-    std::int64_t m_lastPlaybackIndex = -1;
-    double m_playbackFps = kOwnFramesPerSecond;
+    Synchronized<Drawing> m_drawing;
 };
 
 // Draws text made of the digits 0-9 as seven-segment figures filling `box` (no fonts needed).
