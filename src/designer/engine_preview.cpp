@@ -63,4 +63,12 @@ VideoSize EnginePreview::videoSize() const {
     return m_engine.videoSize();
 }
 
+void EnginePreview::SetShownSize(QSize devicePixels) {
+    m_engine.SetShownSize(devicePixels);
+}
+
+PreviewStats EnginePreview::Statistics() const {
+    return m_engine.Statistics();
+}
+
 } // namespace quorvel

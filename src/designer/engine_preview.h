@@ -28,6 +28,8 @@ public:
     void StopPreview() override;
     std::shared_ptr<const QImage> LatestFrame() const override;
     VideoSize videoSize() const override;
+    void SetShownSize(QSize devicePixels) override;
+    PreviewStats Statistics() const override;
 
     PreviewEngine& Engine() { return m_engine; }
 

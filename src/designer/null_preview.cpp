@@ -46,4 +46,13 @@ VideoSize NullPreview::videoSize() const {
     return m_videoSize;
 }
 
+void NullPreview::SetShownSize(QSize) {}
+
+PreviewStats NullPreview::Statistics() const {
+    PreviewStats stats;
+    stats.video = m_videoSize;
+    stats.composed = QSize(m_videoSize.width, m_videoSize.height);
+    return stats;
+}
+
 } // namespace quorvel

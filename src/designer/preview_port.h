@@ -10,6 +10,7 @@
 
 #include "core/pip_entry.h"
 #include "preview/preview_startup.h"
+#include "preview/preview_stats.h"
 
 class QWidget;
 
@@ -49,6 +50,11 @@ public:
     // pixels (0 x 0 before the first frame).
     virtual std::shared_ptr<const QImage> LatestFrame() const = 0;
     virtual VideoSize videoSize() const = 0;
+    // The surface's size in device pixels, whenever it changes: the preview composes at this size
+    // (never more than the video size) from its next frame on.
+    virtual void SetShownSize(QSize devicePixels) = 0;
+    // The figures of the statistics line, as of now. Cheap: the window asks once a second.
+    virtual PreviewStats Statistics() const = 0;
 
 signals:
     // A new newest frame is there.

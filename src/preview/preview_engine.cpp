@@ -200,4 +200,15 @@ std::shared_ptr<const QImage> PreviewEngine::LatestFrame() const {
     return m_shownImage;
 }
 
+void PreviewEngine::SetShownSize(QSize devicePixels) {
+    m_shownSize = devicePixels;
+}
+
+PreviewStats PreviewEngine::Statistics() const {
+    PreviewStats stats;
+    stats.video = videoSize();
+    stats.composed = QSize(stats.video.width, stats.video.height);
+    return stats;
+}
+
 } // namespace quorvel

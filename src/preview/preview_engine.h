@@ -20,6 +20,7 @@
 #include "preview/media/media_frame.h"
 #include "preview/preview_scene.h"
 #include "preview/preview_startup.h"
+#include "preview/preview_stats.h"
 
 namespace quorvel {
 
@@ -55,6 +56,11 @@ public:
     void StopPreview();
 
     VideoSize videoSize() const;
+    // The size the preview is shown at, in device pixels; composition follows it (at most the
+    // video size) from the next frame on.
+    void SetShownSize(QSize devicePixels);
+    // The statistics line's figures as of now.
+    PreviewStats Statistics() const;
     // The newest frame (premultiplied ARGB32, sharing the frame's pixels); null before the first.
     std::shared_ptr<const QImage> LatestFrame() const;
     media::FramePtr LatestMediaFrame() const;
@@ -76,6 +82,7 @@ private:
     bool m_bClosing = false;
     int m_inputCount = 0;
     QString m_backgroundUrl;
+    QSize m_shownSize;
     std::shared_ptr<InputSet> m_inputs;
     media::ReaderPtr m_background;
     // The background is the programme input's own reader: one source opened once, its frames
