@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,8 @@ const QColor kSelected(255, 196, 0);
 const QColor kGuide(0, 230, 255);
 const QColor kSafeArea(255, 80, 80, 170);
 const QColor kGridLine(255, 255, 255, 45);
+const QColor kNoSignalBack(0, 0, 0, 170);
+const QColor kNoSignalText(255, 90, 90);
 
 Qt::CursorShape CursorFor(EditHandle handle) {
     switch (handle) {
@@ -115,6 +118,48 @@ QPointF EditOverlay::ToWidget(QPointF videoPoint) const {
     return video.topLeft() + videoPoint / VideoPerWidgetPixel();
 }
 
+void EditOverlay::SetNoSignal(const std::array<QString, kPipCount>& reasons) {
+    if (reasons == m_noSignal) {
+        return;
+    }
+    m_noSignal = reasons;
+    QStringList marks;
+    for (std::size_t i = 0; i < kPipCount; ++i) {
+        if (!reasons[i].isEmpty()) {
+            marks << QStringLiteral("PIP %1: Sem sinal (%2)").arg(i + 1).arg(reasons[i]);
+        }
+    }
+    setAccessibleDescription(marks.join(QStringLiteral("; ")));
+    update();
+}
+
+bool EditOverlay::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && m_record != nullptr) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QPointF at = ToVideo(help->pos());
+        // The topmost PIP under the pointer that has no picture says why.
+        for (std::size_t i = m_record->size(); i-- > 0;) {
+            const TPipEntry& e = (*m_record)[i];
+            if (e.Visible != 0 && PipRect(e).contains(at.toPoint())) {
+                if (m_noSignal[i].isEmpty()) {
+                    break;
+                }
+                QToolTip::showText(help->globalPos(),
+                                   QStringLiteral("PIP %1, entrada %2: %3")
+                                       .arg(i + 1)
+                                       .arg(e.InputIndex)
+                                       .arg(m_noSignal[i]),
+                                   this);
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void EditOverlay::paintEvent(QPaintEvent* /*event*/) {
     const QRectF video = VideoRect();
     if (m_record == nullptr || video.isEmpty()) {
@@ -159,6 +204,23 @@ void EditOverlay::paintEvent(QPaintEvent* /*event*/) {
         p.setBrush(Qt::NoBrush);
         p.drawRect(r);
         p.drawText(r.adjusted(3, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop, QString::number(pip));
+    }
+    for (std::size_t i = 0; i < m_record->size(); ++i) {
+        const TPipEntry& e = (*m_record)[i];
+        if (e.Visible == 0 || m_noSignal[i].isEmpty()) {
+            continue;
+        }
+        // Over the place where the picture should be: the composed picture shows the background
+        // there, which an operator would take for the input's own picture.
+        const QRectF r = toWidget(PipRect(e));
+        const QString text = QStringLiteral("Sem sinal\nEntrada %1").arg(e.InputIndex);
+        QRectF box = p.boundingRect(r, Qt::AlignCenter, text).adjusted(-6, -3, 6, 3);
+        box = box.intersected(r);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kNoSignalBack);
+        p.drawRect(box);
+        p.setPen(kNoSignalText);
+        p.drawText(r, Qt::AlignCenter, text);
     }
     if (m_selected >= 1 && m_selected <= static_cast<int>(kPipCount)) {
         const TPipEntry& e = (*m_record)[static_cast<std::size_t>(m_selected - 1)];

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include <array>
 #include <vector>
 
 #include "core/edit_geometry.h"
@@ -34,6 +35,10 @@ public:
     // manager takes Alt-drags for itself).
     void SetHandlesCrop(bool on) { m_handlesCrop = on; }
     const OverlayOptions& Options() const { return m_options; }
+    // Why each PIP's input gives no picture (index 0 is PIP 1), empty for one that does: such a
+    // PIP is marked "Sem sinal" with its input's number, and the reason is its tooltip.
+    void SetNoSignal(const std::array<QString, kPipCount>& reasons);
+    const std::array<QString, kPipCount>& NoSignal() const { return m_noSignal; }
 
     // Where the video lies in the overlay (letterboxed, centred), and the mappings through it.
     QRectF VideoRect() const;
@@ -55,6 +60,7 @@ signals:
     void dragFinished();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -93,6 +99,7 @@ private:
     TPipSetup m_startRecord{};
     TPipEntry m_lastSent{};
     std::vector<SnapGuide> m_guides;
+    std::array<QString, kPipCount> m_noSignal{};
 };
 
 } // namespace quorvel

@@ -136,11 +136,14 @@ void TfrmQuorvel::FormCreate() {
         m_iGridSize = SaveDesktop1->AdicionarVariavel(QStringLiteral("GridSize"), &m_iGridSize, 40);
         m_bSnapping =
             SaveDesktop1->AdicionarVariavel(QStringLiteral("Snapping"), &m_bSnapping, true);
+        m_bShowStatistics = SaveDesktop1->AdicionarVariavel(QStringLiteral("ShowStatistics"),
+                                                            &m_bShowStatistics, false);
     });
     // The menu shows what the settings say.
     const std::pair<const char*, bool> shown[] = {{"AcaoAreasSeguras", m_bShowSafeAreas},
                                                   {"AcaoGrade", m_bShowGrid},
-                                                  {"AcaoEncaixe", m_bSnapping}};
+                                                  {"AcaoEncaixe", m_bSnapping},
+                                                  {"AcaoEstatisticas", m_bShowStatistics}};
     for (const auto& [name, on] : shown) {
         if (auto* action = findChild<QAction*>(QString::fromLatin1(name))) {
             const QSignalBlocker quiet(action);
@@ -148,6 +151,7 @@ void TfrmQuorvel::FormCreate() {
         }
     }
     ApplyOverlayOptions();
+    ShowStatistics(m_bShowStatistics);
 }
 
 void TfrmQuorvel::showEvent(QShowEvent* event) {
@@ -161,6 +165,7 @@ void TfrmQuorvel::showEvent(QShowEvent* event) {
 void TfrmQuorvel::FormShow() {
     TimerInit->start();
     TimerMovimento->start();
+    m_statsTimer->start();
 }
 
 void TfrmQuorvel::TimerInitTimer() {
@@ -238,6 +243,7 @@ void TfrmQuorvel::FormClose() {
 void TfrmQuorvel::FormDestroy() {
     TimerMovimento->stop();
     TimerInit->stop();
+    m_statsTimer->stop();
     Guarded(lcDesigner, "arming the halt watchdog", [&] { TaskHalt(); });
     // The preview's release: the selected-PIP object first, then the sources.
     cxRTTIInspector1->SetInspectedObject(nullptr);

@@ -23,11 +23,13 @@
 #include "designer/workflow/slot_workflow.h"
 #include "link/switcher_link.h"
 #include "storage/save_desktop.h"
+#include "util/process_cpu.h"
 
 class QAbstractButton;
 class QAction;
 class QButtonGroup;
 class QComboBox;
+class QLabel;
 class QMenu;
 class QMessageBox;
 class QPushButton;
@@ -105,6 +107,7 @@ public:
     PropertyGrid* Inspector() const { return cxRTTIInspector1; }
     PreviewArea* PreviewAreaPanel() const { return pnCentral; }
     EditOverlay* Overlay() const { return m_overlay; }
+    QLabel* StatisticsLine() const { return m_statsLine; }
     bool CanUndo() const { return m_history.CanUndo(); }
     bool CanRedo() const { return m_history.CanRedo(); }
 
@@ -212,6 +215,11 @@ private:
     void UpdatePreviewProportions();
     void VideoSizeChanged(int width, int height);
 
+    // The statistics line under the preview and the "Sem sinal" marks (frm_quorvel_statistics.cpp).
+    void BuildStatistics(QWidget* parent);
+    void ShowStatistics(bool on);
+    void StatisticsTick();
+
     // The switcher link and minimise/restore (frm_quorvel_link.cpp).
     void ConnectLink(const LinkFactory& factory);
     void CloseLink();
@@ -255,6 +263,8 @@ private:
     bool m_bShowGrid = false;
     std::int32_t m_iGridSize = 40;
     bool m_bSnapping = true;
+    bool m_bShowStatistics = false; // kept in the settings store
+    CpuMeter m_cpu;
 
     // Controls.
     QWidget* gpPIP = nullptr;
@@ -282,6 +292,8 @@ private:
     QAction* m_redoAction = nullptr;
     QAction* m_pasteAction = nullptr;
     QMessageBox* m_saveCheckBox = nullptr; // the list of problems shown before a save
+    QLabel* m_statsLine = nullptr;
+    QTimer* m_statsTimer = nullptr;
 };
 
 } // namespace quorvel

@@ -100,7 +100,14 @@ void TfrmQuorvel::BuildWindow() {
     area.setColor(QPalette::Window, kPreviewAreaColour);
     pnCentral->setPalette(area);
     pnCentral->setMinimumSize(0, 0);
-    middle->addWidget(pnCentral, 1);
+    // The preview, and under it the statistics line when it is switched on.
+    auto* previewColumn = new QVBoxLayout();
+    previewColumn->setContentsMargins(0, 0, 0, 0);
+    previewColumn->setSpacing(0);
+    previewColumn->addWidget(pnCentral, 1);
+    BuildStatistics(central);
+    previewColumn->addWidget(m_statsLine);
+    middle->addLayout(previewColumn, 1);
     middle->addWidget(BuildRightColumn());
     column->addLayout(middle, 1);
     column->addWidget(BuildBottomBar());
@@ -597,6 +604,9 @@ QMenu* TfrmQuorvel::BuildEditMenu() {
                m_bSnapping = on;
                ApplyOverlayOptions();
            });
+    menu->addSeparator();
+    toggle("AcaoEstatisticas", QStringLiteral("Mostrar estatísticas"), m_bShowStatistics,
+           [this](bool on) { ShowStatistics(on); });
 
     // The keys, where the operator looks for them.
     QStringList keys;

@@ -47,6 +47,11 @@ public:
         lastPublished = setup;
     }
     void SetComposing(bool on) override { composing = on; }
+    PreviewStats Statistics() const override {
+        PreviewStats s = stats;
+        s.video = videoSize();
+        return s;
+    }
     void SetShowing(bool on) override { showing.push_back(on); }
     void StopPreview() override { ++*stops; }
 
@@ -56,6 +61,7 @@ public:
     int published = 0;
     TPipSetup lastPublished{};
     bool composing = false;
+    PreviewStats stats; // what the preview reports of itself (the video size is added)
     std::vector<bool> showing;
     std::shared_ptr<int> stops = std::make_shared<int>(0); // read after the preview is gone
 };

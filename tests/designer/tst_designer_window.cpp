@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -39,6 +40,7 @@
 #include "designer/preview_area.h"
 #include "designer/property_grid.h"
 #include "designer_harness.h"
+#include "support/pip_fixtures.h"
 #include "storage/save_desktop.h"
 #include "storage/template_file.h"
 #include "util/helpers.h"
@@ -707,6 +709,53 @@ private slots:
 
         QTest::mouseClick(Control(w, "btAplicar"), Qt::LeftButton);
         QCOMPARE(ShortStringText(Entry(w.Struct(), 1).BackFile), QDir::toNativeSeparators(back));
+    }
+
+    void statisticsLineAndNoSignalMarksSayWhatThePreviewReports() {
+        WriteHandoff({});
+        const QString press = QAccessibleActionInterface::pressAction();
+        {
+            TPipSetup layout = InitialPipSetup();
+            layout[0] = test::ShownPip(0, 0, 960, 540, 1);
+            layout[1] = test::ShownPip(960, 0, 960, 540, 2);
+            WriteTemplate(2, layout); // the start slot
+            Designer d = Make();
+            TfrmQuorvel& w = *d.window;
+            d.preview->stats.shownFps = 59.9;
+            d.preview->stats.composed = QSize(960, 540);
+            d.preview->stats.inputProblems[2] = QStringLiteral("arquivo não encontrado");
+            Start(d);
+            QCOMPARE(Entry(w.Struct(), 2).InputIndex, 2);
+
+            // The marks show without the line.
+            QVERIFY(!w.StatisticsLine()->isVisible());
+            QTRY_COMPARE_WITH_TIMEOUT(w.Overlay()->NoSignal()[1],
+                                      QStringLiteral("arquivo não encontrado"), kWaitMs);
+            QVERIFY(w.Overlay()->NoSignal()[0].isEmpty());
+            QVERIFY(w.Overlay()->accessibleDescription().contains(
+                QStringLiteral("PIP 2: Sem sinal (arquivo não encontrado)")));
+
+            // "Mostrar estatísticas" through the accessibility interface, as a click would.
+            QVERIFY(DoAccessible(&w, QStringLiteral("Mostrar estatísticas"), press));
+            QVERIFY(w.StatisticsLine()->isVisible());
+            const QString line = w.StatisticsLine()->text();
+            QVERIFY2(line.startsWith(QStringLiteral("Prévia: 59,9 quadros/s · perdidos 0 · vídeo "
+                                                    "1920×1080 · composto 960×540 · CPU")),
+                     qPrintable(line));
+            QVERIFY2(line.endsWith(QStringLiteral("Sem sinal: entrada 2 (arquivo não encontrado)")),
+                     qPrintable(line));
+            QCOMPARE(w.StatisticsLine()->accessibleName(), line);
+
+            // The input gives pictures again: the mark goes.
+            d.preview->stats.inputProblems[2].clear();
+            QTRY_VERIFY_WITH_TIMEOUT(w.Overlay()->NoSignal()[1].isEmpty(), kWaitMs);
+            QVERIFY(w.close());
+        }
+        // The choice is kept for the next start.
+        Designer again = Make();
+        Start(again);
+        QVERIFY(again.window->StatisticsLine()->isVisible());
+        QVERIFY(Control<QAction>(*again.window, "AcaoEstatisticas")->isChecked());
     }
 
     void closeSavesPlaceAndSizeForTheNextStart() {
