@@ -14,23 +14,30 @@ QRgb ResolveBorderColor(std::uint32_t borderColor) {
     return qRgb(int(bgr & 0xFFu), int((bgr >> 8) & 0xFFu), int((bgr >> 16) & 0xFFu));
 }
 
+QRegion BorderBand(const TPipEntry& e) {
+    if (e.Border < 1 || e.Width <= 0 || e.Height <= 0) {
+        return {};
+    }
+    const QRect outer(e.PosX, e.PosY, e.Width, e.Height);
+    const QRect inner = outer.adjusted(e.Border, e.Border, -e.Border, -e.Border);
+    QRegion band(outer);
+    if (inner.isValid()) {
+        band -= QRegion(inner);
+    }
+    return band;
+}
+
 void DrawBorders(media::MediaFrame& frame, TPipSetup entries) {
     QImage surface = frame.WrapImage();
     QPainter painter(&surface);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     for (const TPipEntry& e : entries) {
-        if (e.Visible == 0 || e.Border < 1 || e.Width <= 0 || e.Height <= 0) {
+        if (e.Visible == 0) {
             continue;
         }
-        const QRect outer(e.PosX, e.PosY, e.Width, e.Height);
-        const QRect inner = outer.adjusted(e.Border, e.Border, -e.Border, -e.Border);
-        QRegion band(outer);
-        if (inner.isValid()) {
-            band -= QRegion(inner);
-        }
         const QColor colour = QColor::fromRgb(ResolveBorderColor(e.BorderColor));
-        for (const QRect& r : band) {
+        for (const QRect& r : BorderBand(e)) {
             painter.fillRect(r, colour);
         }
     }

@@ -4,6 +4,7 @@
 // overlay: the scene gives the compositor the bands, which it fills at compose time with exactly
 // the overlay's pixels; the overlay stays as their plain reference.
 
+#include <QRegion>
 #include <QRgb>
 
 #include <cstdint>
@@ -20,6 +21,11 @@ QRgb ResolveBorderColor(std::uint32_t borderColor);
 // The current value of a Windows system colour (GetSysColor index); on other systems taken from
 // the desktop palette where one is running, else the Windows defaults.
 QRgb SystemColour(int index);
+
+// The band of a PIP's border: Border pixels just inside its rectangle PosX, PosY, Width, Height,
+// the same band as a pen of width Border stroked inside the rectangle covers. Empty for a PIP with
+// no border or no size (visibility is the caller's).
+QRegion BorderBand(const TPipEntry& e);
 
 // Draws, for every entry with Visible set and Border of 1 or more, an opaque band of Border pixels
 // just inside the PIP's rectangle PosX, PosY, Width, Height, straight into frame's pixels. The

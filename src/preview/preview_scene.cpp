@@ -1,7 +1,5 @@
 #include "preview/preview_scene.h"
 
-#include <QRegion>
-
 #include "preview/borders.h"
 #include "util/helpers.h"
 
@@ -16,18 +14,8 @@ ScenePtr MakePreviewScene(const TPipSetup& layout, media::FramePtr borderBase) {
             continue;
         }
         scene->anyVisible = true;
-        if (e.Border < 1 || e.Width <= 0 || e.Height <= 0) {
-            continue;
-        }
-        // The same band as a pen of width Border stroked inside the rectangle covers.
-        const QRect outer(e.PosX, e.PosY, e.Width, e.Height);
-        const QRect inner = outer.adjusted(e.Border, e.Border, -e.Border, -e.Border);
-        QRegion band(outer);
-        if (inner.isValid()) {
-            band -= QRegion(inner);
-        }
         const std::uint32_t pixel = ResolveBorderColor(e.BorderColor) | 0xFF000000u;
-        for (const QRect& r : band) {
+        for (const QRect& r : BorderBand(e)) {
             scene->borders.push_back(BorderFill{r, pixel});
         }
     }

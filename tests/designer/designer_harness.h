@@ -17,6 +17,7 @@
 #include "designer/frm_quorvel.h"
 #include "designer/null_preview.h"
 #include "support/log_capture.h"
+#include "support/pip_fixtures.h"
 #include "support/recording_link.h"
 #include "support/temp_home.h"
 
@@ -94,16 +95,6 @@ struct Designer {
     std::shared_ptr<int> halts = std::make_shared<int>(0);
     std::unique_ptr<TfrmQuorvel> window;
 };
-
-inline QByteArray Bytes(const TPipSetup& setup) {
-    QByteArray bytes(static_cast<qsizetype>(kPipSetupSize), '\0');
-    auto* out = reinterpret_cast<std::uint8_t*>(bytes.data());
-    for (std::size_t i = 0; i < kPipCount; ++i) {
-        EntryToBytes(setup[i], std::span<std::uint8_t, kPipEntrySize>(out + i * kPipEntrySize,
-                                                                      kPipEntrySize));
-    }
-    return bytes;
-}
 
 // The window's start and close without waits of their own: tests wait for the events.
 constexpr DesignerTimings kNoWaits{0, 0, 0, 0};

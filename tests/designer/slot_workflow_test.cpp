@@ -19,6 +19,7 @@
 #include "support/temp_home.h"
 
 using namespace quorvel;
+using test::Bytes;
 using test::RecordingLink;
 
 namespace {
@@ -37,15 +38,6 @@ protected:
         workflow.Record()[0] = test::ShownPip(100, 50, 640, 360, 2);
     }
 
-    static QByteArray Bytes(const TPipSetup& setup) {
-        QByteArray bytes(static_cast<qsizetype>(kPipSetupSize), '\0');
-        auto* out = reinterpret_cast<std::uint8_t*>(bytes.data());
-        for (std::size_t i = 0; i < kPipCount; ++i) {
-            EntryToBytes(setup[i], std::span<std::uint8_t, kPipEntrySize>(out + i * kPipEntrySize,
-                                                                          kPipEntrySize));
-        }
-        return bytes;
-    }
     QString PathOf(int slot, int set = 1) const {
         return home.Strevia() + TemplateFileName(slot, set, kFullHd);
     }

@@ -40,9 +40,9 @@
 #include "designer/preview_area.h"
 #include "designer/property_grid.h"
 #include "designer_harness.h"
-#include "support/pip_fixtures.h"
 #include "storage/save_desktop.h"
 #include "storage/template_file.h"
+#include "support/pip_fixtures.h"
 #include "util/helpers.h"
 
 using namespace quorvel;

@@ -1,11 +1,26 @@
 #pragma once
 // PIP entries for tests, and their place and crop as one printable value.
 
+#include <QByteArray>
+
+#include <cstdint>
 #include <ostream>
+#include <span>
 
 #include "core/pip_entry.h"
 
 namespace quorvel::test {
+
+// The record's bytes as a template file holds them.
+inline QByteArray Bytes(const TPipSetup& setup) {
+    QByteArray bytes(static_cast<qsizetype>(kPipSetupSize), '\0');
+    auto* out = reinterpret_cast<std::uint8_t*>(bytes.data());
+    for (std::size_t i = 0; i < kPipCount; ++i) {
+        EntryToBytes(setup[i], std::span<std::uint8_t, kPipEntrySize>(out + i * kPipEntrySize,
+                                                                      kPipEntrySize));
+    }
+    return bytes;
+}
 
 // A visible PIP at x, y, w x h showing `input`, with no crop set.
 inline TPipEntry ShownPip(int x, int y, int w, int h, int input = 1) {
