@@ -3,7 +3,7 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
 
-.PHONY: all deps build run test test-release test-asan test-tsan test-fuzz test-windows test-package fuzz check-format format bench windows windows-deps package
+.PHONY: all deps build run test test-release test-asan test-tsan test-fuzz test-windows test-package fuzz check-format format tidy bench windows windows-deps package
 
 all: build
 
@@ -22,6 +22,12 @@ check-format: deps
 
 format:
 	clang-format -i $(SOURCES)
+
+# clang-tidy with .clang-tidy over src, app and tools as the release build compiles them (its
+# compile database; configuring is enough). Prints the findings and one summary line; fails on any.
+tidy: deps
+	@cmake --preset release >/dev/null
+	@bash scripts/run-tidy.sh build/release $(JOBS)
 
 test-release: build
 	ctest --preset release -j $(JOBS)
@@ -73,7 +79,7 @@ test-package: package
 	@bash scripts/check-package.sh dist
 
 # The release run comes last so that its summary closes the output.
-test: check-format test-tsan test-asan test-fuzz test-windows test-package test-release
+test: check-format tidy test-tsan test-asan test-fuzz test-windows test-package test-release
 
 bench: build
 	@for b in build/release/bench/bench_*; do [ -x "$$b" ] && "$$b"; done

@@ -16,7 +16,7 @@ namespace {
 
 // The file holds some twenty short lines. Anything far larger is not one, and reading it whole
 // (again for every reader) would stall the start-up.
-constexpr qint64 kMaxHandoffBytes = 1024 * 1024;
+constexpr qint64 kMaxHandoffBytes = qint64{1024} * 1024;
 
 // The line at index, or nothing when the file or the line is missing.
 std::optional<QString> HandoffLine(const QString& path, qsizetype index) {

@@ -22,7 +22,7 @@ namespace quorvel {
 namespace {
 
 // A settings file is a few kilobytes; anything far larger is not one and is not read whole.
-constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+constexpr qint64 kMaxFileBytes = qint64{16} * 1024 * 1024;
 
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 

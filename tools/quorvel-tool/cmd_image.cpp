@@ -255,7 +255,7 @@ int RunImage(const QStringList& args) {
         return Fail(QStringLiteral("image: which tool? resample, fit-widescreen or convert-jpeg "
                                    "(see image --help)"));
     }
-    const QString tool = args.first();
+    const QString& tool = args.first();
     const QStringList rest = args.mid(1);
     const auto isHelp = [](const QString& arg) {
         return arg == QLatin1String("--help") || arg == QLatin1String("-h");

@@ -179,7 +179,7 @@ int RunTemplate(const QStringList& args) {
     if (args.isEmpty()) {
         return Fail(QStringLiteral("usage: template show|write|name ..."));
     }
-    const QString sub = args.first();
+    const QString& sub = args.first();
     const QStringList rest = args.mid(1);
     if (sub == QLatin1String("show")) {
         return TemplateShow(rest);

@@ -48,7 +48,7 @@ int RunRender(const QStringList& args) {
     if (positional.size() != 1 || !parser.isSet(QStringLiteral("out"))) {
         return Fail(QLatin1String(kUsage));
     }
-    const QString templatePath = positional.first();
+    const QString& templatePath = positional.first();
     const QString outPath = parser.value(QStringLiteral("out"));
 
     OfflineRenderRequest request;

@@ -20,7 +20,7 @@ namespace {
 // A picture or frame larger than this is refused before its pixels are allocated: a broken file of
 // a few hundred bytes can declare 65548 x 1280 pixels and cost seconds and 400 MB to fail. The
 // limit is the one Qt's image reader applies (256 MB of 32-bit pixels); 8K video is a half of it.
-constexpr std::int64_t kMaxPixels = 64 * 1024 * 1024;
+constexpr std::int64_t kMaxPixels = std::int64_t{64} * 1024 * 1024;
 
 void InitialiseFfmpeg() {
     static std::once_flag once;

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -59,7 +60,8 @@ ConeKernel BuildConeKernel(float radius) {
             const double dx = j - centre;
             const double dy = i - centre;
             const double weight = static_cast<double>(r) - std::sqrt(dx * dx + dy * dy);
-            kernel.weights[static_cast<std::size_t>(i * kernel.size + j)] =
+            kernel.weights[static_cast<std::size_t>(i) * static_cast<std::size_t>(kernel.size) +
+                           static_cast<std::size_t>(j)] =
                 weight < 0.0 ? 0.0f : static_cast<float>(weight);
         }
     }
@@ -187,7 +189,7 @@ __attribute__((target("avx2"))) void BlurBlockAvx2(const BlurSource& source,
         for (int c = 0; c < kBytesPerPixel; ++c) {
             const float* row = source.At(c, sy, x0 + tap.dx);
 #pragma GCC unroll 4
-            for (int k = 0; k < 4; ++k) {
+            for (std::ptrdiff_t k = 0; k < 4; ++k) {
                 const __m256d product =
                     _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(row + 4 * k)), weight);
                 sums[c][k] = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(sums[c][k]), product));
@@ -207,7 +209,7 @@ __attribute__((target("avx2"))) void BlurBlockAvx2(const BlurSource& source,
         }
     }
     for (int c = 0; c < kBytesPerPixel; ++c) {
-        for (int k = 0; k < 4; ++k) {
+        for (std::ptrdiff_t k = 0; k < 4; ++k) {
             _mm_store_ps(&out.channels[c][4 * k], sums[c][k]);
         }
     }
@@ -249,7 +251,7 @@ __attribute__((target("avx512f"))) void BlurBlockAvx512(const BlurSource& source
         for (int c = 0; c < kBytesPerPixel; ++c) {
             const float* row = source.At(c, sy, x0 + tap.dx);
 #pragma GCC unroll 4
-            for (int k = 0; k < 4; ++k) {
+            for (std::ptrdiff_t k = 0; k < 4; ++k) {
                 const __m512d product =
                     _mm512_mul_pd(_mm512_cvtps_pd(_mm256_loadu_ps(row + 8 * k)), weight);
                 sums[c][k] = _mm512_cvtpd_ps(_mm512_add_pd(_mm512_cvtps_pd(sums[c][k]), product));
@@ -267,7 +269,7 @@ __attribute__((target("avx512f"))) void BlurBlockAvx512(const BlurSource& source
         }
     }
     for (int c = 0; c < kBytesPerPixel; ++c) {
-        for (int k = 0; k < 4; ++k) {
+        for (std::ptrdiff_t k = 0; k < 4; ++k) {
             _mm256_store_ps(&out.channels[c][8 * k], sums[c][k]);
         }
     }
@@ -326,7 +328,7 @@ void BlurSpan(image_detail::VectorLevel level, const BlurSource& source,
               std::uint8_t* row) {
     if (level == image_detail::VectorLevel::Scalar) {
         for (int x = begin; x < end; ++x) {
-            BlurPixel(source, taps, x, y, row + x * kBytesPerPixel);
+            BlurPixel(source, taps, x, y, row + std::ptrdiff_t{x} * kBytesPerPixel);
         }
         return;
     }
