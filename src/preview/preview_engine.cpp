@@ -80,26 +80,30 @@ void PreviewEngine::StartPreview(const PreviewStartup& startup) {
     PlaybackWorker::Notifications notifications;
     // Called on the worker: post to the window thread and return.
     notifications.frameReady = [this] {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (m_worker) {
-                    m_worker->FrameShown();
-                }
-                emit frameReady();
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, "DeliverFrame", Qt::QueuedConnection);
     };
     notifications.videoSizeChanged = [this](int width, int height) {
-        QMetaObject::invokeMethod(
-            this, [this, width, height] { emit videoSizeChanged(width, height); },
-            Qt::QueuedConnection);
+        m_postedSize.store((std::uint64_t(std::uint32_t(width)) << 32U) | std::uint32_t(height));
+        QMetaObject::invokeMethod(this, "DeliverVideoSize", Qt::QueuedConnection);
     };
     m_worker->SetNotifications(std::move(notifications));
     m_worker->PublishScene(m_scene);
     m_worker->SetComposing(m_bStartPIP);
     m_worker->SetClosing(m_bClosing);
     m_worker->Start();
+}
+
+void PreviewEngine::DeliverFrame() {
+    if (m_worker) {
+        m_worker->FrameShown();
+    }
+    emit frameReady();
+}
+
+void PreviewEngine::DeliverVideoSize() {
+    // Two changes close together may both read the later size: the window ignores a repeat.
+    const std::uint64_t size = m_postedSize.load();
+    emit videoSizeChanged(int(std::uint32_t(size >> 32U)), int(std::uint32_t(size)));
 }
 
 void PreviewEngine::OpenSources(const QString& url, const std::map<int, QString>& inputMap) {

@@ -12,6 +12,8 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 
@@ -70,13 +72,20 @@ signals:
     void videoSizeChanged(int width, int height); // the refit request
 
 private:
+    // The worker's notices, run on the window thread. They are posted by name with no arguments and
+    // read what the worker left in the atomics below, so that no object built on the worker is
+    // handed to the window thread.
+    Q_INVOKABLE void DeliverFrame();
+    Q_INVOKABLE void DeliverVideoSize();
+
     void OpenSources(const QString& url, const std::map<int, QString>& inputMap);
 
     media::AVProps m_avProps;
     media::FramePtr m_pTranspFrame;
     media::FramePtr m_borderBase; // m_pTranspFrame when it changes any pixel
     bool m_transparentLoaded = false;
-    ScenePtr m_scene; // as last published
+    ScenePtr m_scene;                           // as last published
+    std::atomic<std::uint64_t> m_postedSize{0}; // width in the high half, height in the low one
 
     bool m_bStartPIP = false;
     bool m_bClosing = false;
