@@ -280,6 +280,7 @@ TEST(LoadPictureData, GivesWhatTheSameBytesGiveAsAFile) {
     }
 }
 
+// No bytes, text, noise or zeros under any extension: no picture, and no crash.
 TEST(LoadPictureData, EmptyOrGarbageBytesGiveNothing) {
     QByteArray text;
     for (int i = 0; i < 200; ++i) {
@@ -297,9 +298,7 @@ TEST(LoadPictureData, EmptyOrGarbageBytesGiveNothing) {
         EXPECT_FALSE(LoadPictureData(QByteArray(), QLatin1String(suffix)));
         EXPECT_FALSE(LoadPictureData(text, QLatin1String(suffix)));
         EXPECT_FALSE(LoadPictureData(noise, QLatin1String(suffix)));
-        if (std::string(suffix) != "tga") { // no signature: 18 zero bytes are a valid empty TGA
-            EXPECT_FALSE(LoadPictureData(zeros, QLatin1String(suffix)));
-        }
+        EXPECT_FALSE(LoadPictureData(zeros, QLatin1String(suffix)));
     }
 }
 
