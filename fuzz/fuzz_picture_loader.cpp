@@ -3,7 +3,9 @@
 // a crash; a frame has a real size, its alpha analysis agrees with its pixels, and it draws onto a
 // frame of the video size the way composition draws it.
 //
-// Input: the first byte picks the name's extension, the rest is the file.
+// Input: the first byte picks the extension the bytes come under, the rest is the file. The bytes
+// are decoded from memory, as LoadPicture decodes a file once it has read it, so that no input
+// costs a file.
 
 #include "fuzz_support.h"
 #include "preview/media/frame_factory.h"
@@ -16,34 +18,37 @@ namespace {
 constexpr const char* kExtensions[] = {"png", "jpg", "bmp", "tga", "gif", "tif"};
 constexpr std::size_t kExtensionCount = sizeof kExtensions / sizeof kExtensions[0];
 
+// Without libFuzzer's coverage (fuzz/coverage-ignorelist.txt): one pass over every pixel.
+bool EveryPixelOpaque(const media::MediaFrame& picture) {
+    for (int y = 0; y < picture.height(); ++y) {
+        const std::uint32_t* row = picture.row(y);
+        for (int x = 0; x < picture.width(); ++x) {
+            if ((row[x] >> 24) != 0xFF) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) {
         return 0;
     }
-    static const fuzz::ScratchFile folder(QStringLiteral("unused"));
-    const QString path =
-        folder.Folder() + QStringLiteral("/picture.") + kExtensions[data[0] % kExtensionCount];
-    {
-        QFile file(path);
-        FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        FUZZ_CHECK(file.write(reinterpret_cast<const char*>(data + 1),
-                              static_cast<qint64>(size - 1)) == static_cast<qint64>(size - 1));
-    }
+    const QString extension = QLatin1String(kExtensions[data[0] % kExtensionCount]);
+    // The input's bytes, not a copy: the decoders only read them.
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data + 1),
+                                                     static_cast<qsizetype>(size - 1));
 
-    const media::MutableFramePtr picture = media::LoadPicture(path);
+    const media::MutableFramePtr picture = media::LoadPictureData(bytes, extension);
     if (!picture) {
         return 0;
     }
     FUZZ_CHECK(picture->width() >= 1 && picture->height() >= 1);
     if (picture->opaque()) {
-        for (int y = 0; y < picture->height(); ++y) {
-            const std::uint32_t* row = picture->row(y);
-            for (int x = 0; x < picture->width(); ++x) {
-                FUZZ_CHECK((row[x] >> 24) == 0xFF);
-            }
-        }
+        FUZZ_CHECK(EveryPixelOpaque(*picture));
     }
     // A front overlay stretched over a small video frame, and a crop of it placed in a PIP.
     const media::MutableFramePtr video = media::MediaFrame::Create(64, 36);

@@ -2,6 +2,8 @@
 # Runs every fuzz target for a bounded time, as many at once as there are cores, and fails when
 # any of them finds a crash, a leak, a sanitizer report or a broken check.
 #   bash fuzz/run-fuzz.sh BUILD_DIR SECONDS_PER_TARGET [TARGET...]
+# FUZZ_RUNS=N also stops each target after N executions (whichever limit comes first), for a run
+# that must reach a count; FUZZ_JOBS caps how many targets run at once.
 # Each target grows its own corpus in BUILD_DIR/fuzz/corpus/<target> (kept between runs, so long
 # runs build on short ones), starting from the seeds in tests/data/fuzz/<target>. Findings go to
 # BUILD_DIR/fuzz/findings/<target>/; every run's executions are added to
@@ -58,25 +60,28 @@ run_one() {
     mkdir -p "$corpus" "$findings" "$work/logs"
     local seeds=tests/data/fuzz/$t
     [ -d "$seeds" ] || seeds=
-    "$work/$t" -max_total_time="$seconds" -timeout="$(timeout_seconds "$t")" -rss_limit_mb=2048 \
-        -max_len="$(max_len "$t")" -print_final_stats=1 -artifact_prefix="$findings/" \
+    local runs=() started=$SECONDS
+    [ -n "${FUZZ_RUNS:-}" ] && runs=(-runs="$FUZZ_RUNS")
+    "$work/$t" -max_total_time="$seconds" "${runs[@]}" -timeout="$(timeout_seconds "$t")" \
+        -rss_limit_mb=2048 -max_len="$(max_len "$t")" -print_final_stats=1 -artifact_prefix="$findings/" \
         "$corpus" $seeds >"$log" 2>&1 &
     local pid=$!
     wait $pid
     local rc=$?
+    local elapsed=$((SECONDS - started))
     # A target that crashed or timed out leaves its scratch folder (fuzz/fuzz_support.h).
     rm -rf "/dev/shm/quorvel-fuzz-$pid" "${TMPDIR:-/tmp}/quorvel-fuzz-$pid"
     local execs
     execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
     [ -n "$execs" ] || execs=$(grep -o '^#[0-9]*' "$log" | tail -n 1 | tr -d '#')
-    printf '%s\t%s\t%s\t%s\t%s\n' "$(date -u +%FT%TZ)" "$t" "$seconds" "${execs:-0}" "$rc" >>"$tally"
+    printf '%s\t%s\t%s\t%s\t%s\n' "$(date -u +%FT%TZ)" "$t" "$elapsed" "${execs:-0}" "$rc" >>"$tally"
     if [ $rc -ne 0 ]; then
         echo "FAIL $t (exit $rc, ${execs:-0} runs); the end of $log:"
         tail -n 40 "$log"
         echo "The input that failed is in $findings/"
         return 1
     fi
-    echo "ok   $t: ${execs:-0} runs in ${seconds}s, corpus $(ls "$corpus" | wc -l) inputs"
+    echo "ok   $t: ${execs:-0} runs in ${elapsed}s, corpus $(ls "$corpus" | wc -l) inputs"
 }
 
 failed=0

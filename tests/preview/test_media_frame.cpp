@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QTemporaryDir>
+
 #include <cmath>
 
+#include "preview/media/ffmpeg_reader.h"
 #include "preview/media/frame_factory.h"
 #include "preview/media/media_frame.h"
 #include "preview/media/video_format.h"
@@ -143,6 +149,157 @@ TEST(LoadPicture, ReadsEveryPictureFormatWithAlpha) {
 
     EXPECT_FALSE(LoadPicture(testing::TestMediaDir() + QStringLiteral("/missing.png")));
     EXPECT_FALSE(LoadPicture(testing::RedBlueClip() + QStringLiteral(".nothing")));
+}
+
+QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes) != bytes.size()) {
+        return {};
+    }
+    return path;
+}
+
+// The picture as the two decoders read the file themselves (Qt's reader on the file, FFmpeg's
+// demuxer on its path), with the loader's choices: BMP to FFmpeg first, FFmpeg for what Qt refuses.
+MutableFramePtr DecodedFromTheFile(const QString& path) {
+    MutableFramePtr frame;
+    const bool bmp =
+        QFileInfo(path).suffix().compare(QLatin1String("bmp"), Qt::CaseInsensitive) == 0;
+    if (bmp) {
+        frame = DecodePictureWithFfmpeg(path, ZeroAlpha::MeansOpaque);
+    }
+    if (!frame) {
+        QImageReader reader(path);
+        reader.setAutoTransform(false);
+        const QImage image = reader.read();
+        if (!image.isNull()) {
+            frame = MediaFrame::FromImage(image);
+        } else {
+            frame = DecodePictureWithFfmpeg(path);
+        }
+    }
+    if (frame && !frame->opaque()) {
+        frame->Analyse();
+    }
+    return frame;
+}
+
+// Both null, or the same size, alpha knowledge and pixels.
+::testing::AssertionResult SamePicture(const MutableFramePtr& a, const MutableFramePtr& b) {
+    if (!a || !b) {
+        return !a && !b ? ::testing::AssertionSuccess()
+                        : ::testing::AssertionFailure()
+                              << (a ? "only the first" : "only the second") << " loaded";
+    }
+    if (a->size() != b->size() || a->opaque() != b->opaque()) {
+        return ::testing::AssertionFailure()
+               << a->width() << "x" << a->height() << (a->opaque() ? " opaque" : "") << " against "
+               << b->width() << "x" << b->height() << (b->opaque() ? " opaque" : "");
+    }
+    for (int y = 0; y < a->height(); ++y) {
+        for (int x = 0; x < a->width(); ++x) {
+            if (a->row(y)[x] != b->row(y)[x]) {
+                return ::testing::AssertionFailure()
+                       << "pixel " << x << "," << y << ": " << std::hex << a->row(y)[x]
+                       << " against " << b->row(y)[x];
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Both null, or the same size (the pixels of a picture cut short are partly whatever the decoder
+// left in memory).
+::testing::AssertionResult SameShape(const MutableFramePtr& a, const MutableFramePtr& b) {
+    if (!a || !b) {
+        return !a && !b ? ::testing::AssertionSuccess()
+                        : ::testing::AssertionFailure()
+                              << (a ? "only the first" : "only the second") << " loaded";
+    }
+    if (a->size() != b->size()) {
+        return ::testing::AssertionFailure() << a->width() << "x" << a->height() << " against "
+                                             << b->width() << "x" << b->height();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A picture in memory decodes to what the decoders make of the same bytes as a file with that
+// extension, and so does LoadPicture, which reads the file into memory first: for each kind whole,
+// under another kind's extension (the content decides, as for a file) and cut short anywhere (a
+// partial picture or nothing, the same either way).
+TEST(LoadPictureData, GivesWhatTheSameBytesGiveAsAFile) {
+    struct Case {
+        const char* kind;   // the test picture's format
+        const char* suffix; // the extension the bytes are given under
+        bool loads;
+    };
+    const Case cases[] = {
+        {"png", "png", true}, {"tga", "tga", true},  {"tiff", "tiff", true}, {"tiff", "tif", true},
+        {"bmp", "bmp", true}, {"gif", "gif", true},  {"jpg", "jpg", true},   {"jpg", "JPEG", true},
+        {"png", "PNG", true}, {"png", "tga", true},  {"png", "bmp", true},   {"bmp", "png", true},
+        {"gif", "jpg", true}, {"jpg", "gif", true},  {"tiff", "png", true},  {"png", "", true},
+        {"bmp", "", true},    {"tga", "png", false}, // TGA has no signature: only its extension
+                                                     // names it
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " as ." + c.suffix);
+        const QByteArray bytes = FileBytes(testing::AlphaPicture(QLatin1String(c.kind)));
+        ASSERT_FALSE(bytes.isEmpty()) << "ffmpeg could not make the test picture";
+        const QString suffix = QLatin1String(c.suffix);
+        const QString name = dir.filePath(QStringLiteral("picture") +
+                                          (suffix.isEmpty() ? QString() : u'.' + suffix));
+        ASSERT_FALSE(WriteFile(name, bytes).isEmpty());
+        const MutableFramePtr fromMemory = LoadPictureData(bytes, suffix);
+        ASSERT_EQ(bool(fromMemory), c.loads);
+        if (fromMemory) {
+            EXPECT_EQ(fromMemory->size(), QSize(32, 24));
+        }
+        EXPECT_TRUE(SamePicture(DecodedFromTheFile(name), fromMemory));
+        EXPECT_TRUE(SamePicture(LoadPicture(name), fromMemory));
+
+        for (const qsizetype length :
+             {qsizetype(1), qsizetype(8), qsizetype(40), bytes.size() / 2, bytes.size() - 1}) {
+            SCOPED_TRACE("the first " + std::to_string(length) + " bytes");
+            const QByteArray cut = bytes.left(length);
+            ASSERT_FALSE(WriteFile(name, cut).isEmpty());
+            const MutableFramePtr partial = LoadPictureData(cut, suffix);
+            EXPECT_TRUE(SameShape(DecodedFromTheFile(name), partial));
+            EXPECT_TRUE(SameShape(LoadPicture(name), partial));
+            if (length <= 8) {
+                EXPECT_FALSE(partial) << "no format's header fits in 8 bytes";
+            }
+        }
+    }
+}
+
+// No bytes, text, noise or zeros under any extension: no picture, and no crash.
+TEST(LoadPictureData, EmptyOrGarbageBytesGiveNothing) {
+    QByteArray text;
+    for (int i = 0; i < 200; ++i) {
+        text += "this is not a picture\n";
+    }
+    QByteArray zeros(4096, '\0');
+    QByteArray noise(4096, Qt::Uninitialized);
+    std::uint32_t state = 12345;
+    for (char& byte : noise) {
+        state = state * 1664525u + 1013904223u;
+        byte = char(state >> 24);
+    }
+    for (const char* suffix : {"png", "jpg", "jpeg", "bmp", "tga", "gif", "tif", "tiff", ""}) {
+        SCOPED_TRACE(suffix);
+        EXPECT_FALSE(LoadPictureData(QByteArray(), QLatin1String(suffix)));
+        EXPECT_FALSE(LoadPictureData(text, QLatin1String(suffix)));
+        EXPECT_FALSE(LoadPictureData(noise, QLatin1String(suffix)));
+        EXPECT_FALSE(LoadPictureData(zeros, QLatin1String(suffix)));
+    }
 }
 
 TEST(VideoFormat, CodesGiveTheRecordAndSizeOperatorsExpect) {

@@ -2,6 +2,7 @@
 // The frame factory: still pictures (PNG, JPEG, BMP, TGA, GIF, TIFF) loaded into frames with their
 // alpha kept, and a reader over one such picture.
 
+#include <QByteArray>
 #include <QString>
 
 #include <mutex>
@@ -11,8 +12,15 @@
 namespace quorvel::media {
 
 // The picture in fileName (its first frame for an animation), analysed for alpha; null when the
-// file is missing or cannot be decoded. Qt reads what it can, FFmpeg the rest.
+// file is missing, cannot be read whole or cannot be decoded. The file is read into memory and
+// decoded as LoadPictureData decodes it, with the file's extension as the hint.
 MutableFramePtr LoadPicture(const QString& fileName);
+
+// The picture held in bytes, decoded the way LoadPicture decodes a file: suffixHint is what the
+// file's extension would be ("png", "bmp", "tga"...; case does not matter) and picks the reader
+// where the bytes alone do not tell (TGA has no signature, 32-bit BMP goes to FFmpeg to keep its
+// alpha). Qt reads what it can, FFmpeg the rest; null for empty, broken or truncated data.
+MutableFramePtr LoadPictureData(const QByteArray& bytes, const QString& suffixHint);
 
 // A reader over one still picture: loads it once, on a thread of its own, and then gives that
 // picture on every request. PlaybackFrame gives it again at the requested rate (30 per second when
