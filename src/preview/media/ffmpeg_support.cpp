@@ -2,6 +2,8 @@
 
 #include "preview/media/capture_input.h"
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -9,6 +11,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavdevice/avdevice.h>
 #include <libavformat/avformat.h>
+#include <libavformat/avio.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
@@ -22,6 +25,9 @@ namespace {
 // limit is the one Qt's image reader applies (256 MB of 32-bit pixels); 8K video is a half of it.
 constexpr std::int64_t kMaxPixels = std::int64_t{64} * 1024 * 1024;
 
+// The buffer FFmpeg reads bytes in memory through.
+constexpr int kIoBufferBytes = 32 * 1024;
+
 void InitialiseFfmpeg() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -34,6 +40,51 @@ void InitialiseFfmpeg() {
 
 } // namespace
 
+// The bytes FFmpeg reads through the in-memory AVIOContext.
+struct DemuxContext::MemorySource {
+    const QByteArray& bytes;
+    qint64 position = 0;
+
+    static int Read(void* opaque, std::uint8_t* buffer, int size) {
+        auto* source = static_cast<MemorySource*>(opaque);
+        const qint64 left = source->bytes.size() - source->position;
+        if (left <= 0 || size <= 0) {
+            return AVERROR_EOF;
+        }
+        const auto count = static_cast<int>(std::min<qint64>(left, size));
+        std::memcpy(buffer, source->bytes.constData() + source->position, std::size_t(count));
+        source->position += count;
+        return count;
+    }
+
+    static std::int64_t Seek(void* opaque, std::int64_t offset, int whence) {
+        auto* source = static_cast<MemorySource*>(opaque);
+        const qint64 size = source->bytes.size();
+        if ((whence & AVSEEK_SIZE) != 0) {
+            return size;
+        }
+        qint64 target = 0;
+        switch (whence & ~AVSEEK_FORCE) {
+        case SEEK_SET:
+            target = offset;
+            break;
+        case SEEK_CUR:
+            target = source->position + offset;
+            break;
+        case SEEK_END:
+            target = size + offset;
+            break;
+        default:
+            return AVERROR(EINVAL);
+        }
+        if (target < 0 || target > size) {
+            return AVERROR(EINVAL);
+        }
+        source->position = target;
+        return target;
+    }
+};
+
 DemuxContext::DemuxContext() {
     InitialiseFfmpeg();
 }
@@ -42,7 +93,11 @@ DemuxContext::~DemuxContext() {
     av_packet_free(&m_packet);
     av_frame_free(&m_frame);
     avcodec_free_context(&m_codec);
-    avformat_close_input(&m_format);
+    avformat_close_input(&m_format); // leaves an AVIOContext of ours alone
+    if (m_io != nullptr) {
+        av_freep(&m_io->buffer); // may no longer be the buffer it was given
+    }
+    avio_context_free(&m_io);
 }
 
 bool DemuxContext::Open(const QString& url, int (*interrupt)(void*), void* opaque) {
@@ -67,9 +122,34 @@ bool DemuxContext::Open(const QString& url, int (*interrupt)(void*), void* opaqu
         inputFormat = av_find_input_format(capture.format);
         name = capture.name;
     }
-    const int opened = avformat_open_input(&m_format, name.constData(), inputFormat, &options);
+    const bool opened = OpenFormat(name, inputFormat, &options);
     av_dict_free(&options);
-    if (opened < 0) {
+    return opened;
+}
+
+bool DemuxContext::OpenBytes(const QByteArray& bytes, const QString& name) {
+    m_memory.reset(new MemorySource{bytes});
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
+    if (buffer == nullptr) {
+        return false;
+    }
+    m_io = avio_alloc_context(buffer, kIoBufferBytes, 0, m_memory.get(), &MemorySource::Read,
+                              nullptr, &MemorySource::Seek);
+    if (m_io == nullptr) {
+        av_free(buffer);
+        return false;
+    }
+    m_format = avformat_alloc_context();
+    if (m_format == nullptr) {
+        return false;
+    }
+    m_format->pb = m_io;
+    return OpenFormat(name.toUtf8(), nullptr, nullptr);
+}
+
+bool DemuxContext::OpenFormat(const QByteArray& name, const AVInputFormat* inputFormat,
+                              AVDictionary** options) {
+    if (avformat_open_input(&m_format, name.constData(), inputFormat, options) < 0) {
         return false; // avformat_open_input freed the context
     }
     // The decoders that look into the streams get the same limit as the one that decodes them.

@@ -3,11 +3,17 @@
 // its best video stream, and the conversion of decoded pictures to premultiplied BGRA frames.
 // Used on one thread at a time.
 
+#include <QByteArray>
 #include <QString>
+
+#include <memory>
 
 #include "preview/media/media_frame.h"
 
+struct AVDictionary;
 struct AVFormatContext;
+struct AVIOContext;
+struct AVInputFormat;
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
@@ -31,6 +37,9 @@ public:
     // Opens a file, an image sequence ("*" pattern), a stream URL or a capture device. interrupt
     // (may be null) is polled during blocking calls; non-zero aborts them.
     bool Open(const QString& url, int (*interrupt)(void*), void* opaque);
+    // Opens the bytes as a file named `name` would open (the bytes decide the format, the name's
+    // extension where they do not). The bytes must outlive this object.
+    bool OpenBytes(const QByteArray& bytes, const QString& name);
     // The next decoded picture, owned by this object until the next call.
     DecodeResult DecodeNext(AVFrame*& frame);
     // Back to the start of a file.
@@ -42,6 +51,13 @@ public:
     double FrameDurationSeconds() const;
 
 private:
+    struct MemorySource;
+    // The rest of opening, once m_format is allocated (and given its input where it reads memory).
+    bool OpenFormat(const QByteArray& name, const AVInputFormat* inputFormat,
+                    AVDictionary** options);
+
+    AVIOContext* m_io = nullptr; // only for OpenBytes
+    std::unique_ptr<MemorySource> m_memory;
     AVFormatContext* m_format = nullptr;
     AVCodecContext* m_codec = nullptr;
     AVFrame* m_frame = nullptr;
