@@ -369,6 +369,7 @@ public:
         , m_width(out.width())
         , m_height(out.height())
         , m_background(*layers.background) {
+        m_base.Prepare(layers.background, m_width, m_height);
         m_back.Prepare(layers.back, m_width, m_height);
         m_borders.Prepare(layers.borders, m_width, m_height);
         for (const BorderFill& fill : layers.borderFills) {
@@ -470,7 +471,13 @@ private:
                 std::memcpy(row + b, m_back.frame->row(y) + b, std::size_t(e - b) * 4);
                 continue;
             }
-            std::memcpy(row + b, m_background.row(y) + b, std::size_t(e - b) * 4);
+            if (m_base.direct) {
+                std::memcpy(row + b, m_background.row(y) + b, std::size_t(e - b) * 4);
+            } else {
+                GatherSpan(row + b,
+                           m_background.row(StretchSource(y, m_background.height(), m_height)),
+                           m_base.map.data() + b, e - b, m_base.step);
+            }
             if (m_back.frame != nullptr) {
                 BlendWhole(m_back, y, b, e);
             }
@@ -540,6 +547,7 @@ private:
     const int m_width;
     const int m_height;
     const MediaFrame& m_background;
+    WholeLayer m_base; // the background, stretched when its size is not the output's
     WholeLayer m_back;
     WholeLayer m_borders;
     std::vector<BorderFill> m_fills; // clipped to the output
@@ -553,6 +561,50 @@ private:
 
 void ComposeFast(const ComposeLayers& layers, MediaFrame& out) {
     RowComposer(layers, out).Run();
+}
+
+namespace {
+// Edge v of `from` pixels on an axis of `to` pixels, rounded to the nearest (halves up).
+int MapEdge(int v, int from, int to) {
+    const std::int64_t scaled = std::int64_t(v) * to * 2 + from;
+    const std::int64_t twice = std::int64_t(from) * 2;
+    std::int64_t q = scaled / twice;
+    if (scaled % twice != 0 && scaled < 0) {
+        --q; // floor
+    }
+    return int(q);
+}
+
+QRect MapRect(const QRect& r, QSize video, QSize shown) {
+    const int left = MapEdge(r.left(), video.width(), shown.width());
+    const int top = MapEdge(r.top(), video.height(), shown.height());
+    const int right = MapEdge(r.left() + r.width(), video.width(), shown.width());
+    const int bottom = MapEdge(r.top() + r.height(), video.height(), shown.height());
+    return QRect(left, top, right - left, bottom - top);
+}
+} // namespace
+
+ComposeLayers LayersAtShownSize(const ComposeLayers& layers, QSize video, QSize shown) {
+    ComposeLayers out = layers;
+    if (video.isEmpty() || shown.isEmpty() || video == shown) {
+        return out;
+    }
+    for (PipLayer& pip : out.pips) {
+        if (pip.frame) {
+            pip.target = MapRect(pip.target, video, shown);
+            if (pip.target.isEmpty()) {
+                pip.frame.reset();
+            }
+        }
+    }
+    out.borderFills.clear();
+    for (const BorderFill& fill : layers.borderFills) {
+        const QRect r = MapRect(fill.rect, video, shown);
+        if (!r.isEmpty()) {
+            out.borderFills.push_back(BorderFill{r, fill.pixel});
+        }
+    }
+    return out;
 }
 
 } // namespace quorvel

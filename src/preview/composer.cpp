@@ -305,19 +305,37 @@ ComposeLayers PreviewComposer::BuildLayers(const media::FramePtr& frame,
     return layers;
 }
 
-void PreviewComposer::ComposeFrame(media::FramePtr& frame, const PreviewScene& scene) {
+void PreviewComposer::ComposeFrame(media::FramePtr& frame, const PreviewScene& scene, QSize shown) {
     if (!frame) {
         return;
     }
-    const ComposeLayers layers = BuildLayers(frame, scene);
+    const QSize video = frame->size();
+    const bool scaled = shown.isValid() && !shown.isEmpty() && shown != video;
+    ComposeLayers layers = BuildLayers(frame, scene);
     const bool anything = layers.back || layers.borders || !layers.borderFills.empty() ||
                           layers.front ||
                           std::any_of(layers.pips.begin(), layers.pips.end(),
                                       [](const PipLayer& p) { return p.frame != nullptr; });
-    if (!anything) {
+    if (!anything && !scaled) {
         return;
     }
-    media::MutableFramePtr out = m_outputs.Acquire(frame->width(), frame->height());
+    const QSize size = scaled ? shown : video;
+    if (scaled) {
+        layers = LayersAtShownSize(layers, video, shown);
+    }
+    media::MutableFramePtr out = m_outputs.Acquire(size.width(), size.height());
+    ComposeFast(layers, *out);
+    out->SetOpaque(frame->opaque());
+    frame = std::move(out);
+}
+
+void PreviewComposer::ScaleFrame(media::FramePtr& frame, QSize shown) {
+    if (!frame || !shown.isValid() || shown.isEmpty() || shown == frame->size()) {
+        return;
+    }
+    ComposeLayers layers;
+    layers.background = frame;
+    media::MutableFramePtr out = m_outputs.Acquire(shown.width(), shown.height());
     ComposeFast(layers, *out);
     out->SetOpaque(frame->opaque());
     frame = std::move(out);

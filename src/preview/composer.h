@@ -72,8 +72,12 @@ public:
 
     // Draws the scene onto frame (the cycle's background frame, whose size is the video size):
     // back overlay, the four PIPs, the borders (when some PIP is visible) and the front overlay.
-    // frame is replaced by the composed frame.
-    void ComposeFrame(media::FramePtr& frame, const PreviewScene& scene);
+    // frame is replaced by the composed frame. With a valid `shown` size other than the video
+    // size the frame is composed at that size (every layer stretched straight to its shown place;
+    // the layout stays in video pixels); otherwise at the video size.
+    void ComposeFrame(media::FramePtr& frame, const PreviewScene& scene, QSize shown = {});
+    // frame := frame stretched to `shown` (nothing when shown is invalid or frame's size).
+    void ScaleFrame(media::FramePtr& frame, QSize shown);
 
     // The layers ComposeFrame would draw for this frame (advances the overlays like it does).
     ComposeLayers BuildLayers(const media::FramePtr& frame, const PreviewScene& scene);
