@@ -3,9 +3,11 @@
 #include <QRegularExpression>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "preview/media/ffmpeg_support.h"
 #include "preview/media/video_format.h"
@@ -47,6 +49,9 @@ struct FfmpegReader::State {
     std::atomic<std::int64_t> ioStartNs{0}; // steady time at which the current blocking call began
     std::atomic<int> targetWidth{0};
     std::atomic<int> targetHeight{0};
+    // Why the last run gave no picture (SourceProblem), None once a picture came.
+    std::atomic<int> problem{int(SourceProblem::None)};
+    const Clock::time_point openedAt = Clock::now();
 
     // What the reading thread and the callers share.
     struct Shared {
@@ -78,6 +83,7 @@ struct FfmpegReader::State {
     }
 
     void Publish(MutableFramePtr frame, std::optional<Clock::time_point> due) {
+        problem.store(int(SourceProblem::None), std::memory_order_relaxed);
         auto s = shared.Lock();
         s->latest = std::move(frame);
         ++s->sequence;
@@ -117,6 +123,15 @@ RunEnd RunSource(FfmpegReader::State& state) {
     DemuxContext demux;
     MarkIo(state);
     if (!demux.Open(state.url, &InterruptCallback, &state)) {
+        SourceProblem problem = SourceProblem::Undecodable;
+        if (demux.openError() == AVERROR(ENOENT)) {
+            problem = SourceProblem::Missing;
+        } else if (demux.openError() == AVERROR(EBUSY)) {
+            problem = SourceProblem::Busy;
+        } else if (demux.openError() != 0 && state.live) {
+            problem = SourceProblem::Stalled; // unreachable for now: it is tried again
+        }
+        state.problem.store(int(problem), std::memory_order_relaxed);
         return state.Aborted() ? RunEnd::Aborted : RunEnd::Failed;
     }
     state.shared.Write(
@@ -136,6 +151,9 @@ RunEnd RunSource(FfmpegReader::State& state) {
         AVFrame* decoded = nullptr;
         const DecodeResult result = demux.DecodeNext(decoded);
         if (result == DecodeResult::Error) {
+            if (framesTotal == 0) {
+                state.problem.store(int(SourceProblem::Undecodable), std::memory_order_relaxed);
+            }
             return state.Aborted() ? RunEnd::Aborted : RunEnd::Failed;
         }
         if (result == DecodeResult::EndOfStream) {
@@ -150,6 +168,9 @@ RunEnd RunSource(FfmpegReader::State& state) {
                 return RunEnd::Still;
             }
             if (framesTotal == 0 || !state.loop) {
+                if (framesTotal == 0) {
+                    state.problem.store(int(SourceProblem::Undecodable), std::memory_order_relaxed);
+                }
                 return framesTotal == 0 ? RunEnd::Failed : RunEnd::Ended;
             }
             if (pendingStill) {
@@ -376,6 +397,31 @@ std::optional<Clock::time_point> FfmpegReader::NextFrameDue() const {
         return std::nullopt;
     }
     return current->shared.Read([](const Shared& s) { return s.nextDue; });
+}
+
+SourceStatus FfmpegReader::Status() const {
+    const std::shared_ptr<State> current = CurrentState();
+    if (!current) {
+        return {};
+    }
+    SourceStatus status;
+    status.problem = SourceProblem(current->problem.load(std::memory_order_relaxed));
+    if (status.problem != SourceProblem::None && status.problem != SourceProblem::Stalled) {
+        return status;
+    }
+    const auto [since, waits] = current->shared.Read([&](const Shared& s) {
+        const bool hasFrame = s.latest != nullptr;
+        // A still picture or an image sequence does not go stale; a file or stream does.
+        return std::pair(hasFrame ? s.latestAt : current->openedAt, !s.still && !current->pull);
+    });
+    const double seconds = std::chrono::duration<double>(Clock::now() - since).count();
+    if (waits && seconds >= std::chrono::duration<double>(kStaleAfter).count()) {
+        status.problem = SourceProblem::Stalled;
+        status.secondsWithoutFrame = seconds;
+    } else if (status.problem == SourceProblem::Stalled) {
+        status.secondsWithoutFrame = seconds;
+    }
+    return status;
 }
 
 double FfmpegReader::Duration() const {

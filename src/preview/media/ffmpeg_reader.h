@@ -31,6 +31,7 @@ public:
     FramePtr FrameInFormat(const AVProps& format) override;
     FramePtr PlaybackFrame(const AVProps& format, double position) override;
     std::optional<Clock::time_point> NextFrameDue() const override;
+    SourceStatus Status() const override;
     double Duration() const override;
     bool Close(std::chrono::milliseconds timeout) override;
     void CloseAsync() override;

@@ -46,6 +46,7 @@ DemuxContext::~DemuxContext() {
 }
 
 bool DemuxContext::Open(const QString& url, int (*interrupt)(void*), void* opaque) {
+    m_openError = 0;
     m_format = avformat_alloc_context();
     if (m_format == nullptr) {
         return false;
@@ -69,6 +70,7 @@ bool DemuxContext::Open(const QString& url, int (*interrupt)(void*), void* opaqu
     }
     const int opened = avformat_open_input(&m_format, name.constData(), inputFormat, &options);
     av_dict_free(&options);
+    m_openError = opened < 0 ? opened : 0;
     if (opened < 0) {
         return false; // avformat_open_input freed the context
     }

@@ -31,6 +31,9 @@ public:
     // Opens a file, an image sequence ("*" pattern), a stream URL or a capture device. interrupt
     // (may be null) is polled during blocking calls; non-zero aborts them.
     bool Open(const QString& url, int (*interrupt)(void*), void* opaque);
+    // Why the last Open failed to open the source at all (an AVERROR code); 0 when it opened it
+    // (a failure after that: the source holds nothing that can be decoded).
+    int openError() const { return m_openError; }
     // The next decoded picture, owned by this object until the next call.
     DecodeResult DecodeNext(AVFrame*& frame);
     // Back to the start of a file.
@@ -47,6 +50,7 @@ private:
     AVFrame* m_frame = nullptr;
     AVPacket* m_packet = nullptr;
     int m_stream = -1;
+    int m_openError = 0;
     bool m_draining = false;
 };
 
