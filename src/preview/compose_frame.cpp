@@ -575,14 +575,15 @@ int MapEdge(int v, int from, int to) {
     return int(q);
 }
 
-QRect MapRect(const QRect& r, QSize video, QSize shown) {
-    const int left = MapEdge(r.left(), video.width(), shown.width());
-    const int top = MapEdge(r.top(), video.height(), shown.height());
-    const int right = MapEdge(r.left() + r.width(), video.width(), shown.width());
-    const int bottom = MapEdge(r.top() + r.height(), video.height(), shown.height());
+} // namespace
+
+QRect MapRect(const QRect& r, QSize from, QSize to) {
+    const int left = MapEdge(r.left(), from.width(), to.width());
+    const int top = MapEdge(r.top(), from.height(), to.height());
+    const int right = MapEdge(r.left() + r.width(), from.width(), to.width());
+    const int bottom = MapEdge(r.top() + r.height(), from.height(), to.height());
     return QRect(left, top, right - left, bottom - top);
 }
-} // namespace
 
 ComposeLayers LayersAtShownSize(const ComposeLayers& layers, QSize video, QSize shown) {
     ComposeLayers out = layers;

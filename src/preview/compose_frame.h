@@ -53,4 +53,7 @@ void ComposeFast(const ComposeLayers& layers, media::MediaFrame& out);
 // shown place, once); the PIPs' sources keep their own pixels.
 ComposeLayers LayersAtShownSize(const ComposeLayers& layers, QSize video, QSize shown);
 
+// r's edges, on axes of `from` pixels, mapped to axes of `to` pixels (rounded to the nearest).
+QRect MapRect(const QRect& r, QSize from, QSize to);
+
 } // namespace quorvel

@@ -120,6 +120,9 @@ void PreviewEngine::OpenSources(const QString& url, const std::map<int, QString>
     const int programme = InputNumberOfUrl(url);
     m_backgroundIsInput = programme >= 1 && programme <= m_inputCount &&
                           m_inputs->readers[std::size_t(programme)] != nullptr;
+    if (m_backgroundIsInput) {
+        m_inputs->isBackground[std::size_t(programme)] = true;
+    }
     m_background = m_backgroundIsInput ? m_inputs->readers[std::size_t(programme)]
                                        : OpenSource(url, QString(), inputMap);
 }

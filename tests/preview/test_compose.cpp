@@ -312,6 +312,94 @@ TPipEntry Pip(int input, QRect place) {
     return e;
 }
 
+// An input that gives its picture in the size it is asked for (its own size when not asked),
+// scaled from its own picture by the nearest pixel, and remembers the last size asked.
+class ScalingReader final : public media::MediaReader {
+public:
+    explicit ScalingReader(FramePtr own)
+        : m_own(std::move(own)) {}
+    bool Open(const QString&, const QString&) override { return true; }
+    FramePtr NextFrame() override { return m_own; }
+    FramePtr FrameInFormat(const media::AVProps& format) override {
+        asked = QSize(format.width, format.height);
+        if (format.width <= 0 || format.height <= 0 || asked == m_own->size()) {
+            return m_own;
+        }
+        MutableFramePtr scaled = Nearest(*m_own, format.width, format.height);
+        scaled->SetOpaque(true);
+        return scaled;
+    }
+    FramePtr PlaybackFrame(const media::AVProps& f, double) override { return FrameInFormat(f); }
+    double Duration() const override { return 0.0; }
+    bool Close(std::chrono::milliseconds) override { return true; }
+    void CloseAsync() override {}
+    QSize asked;
+
+private:
+    FramePtr m_own;
+};
+
+// At the shown size each input is asked for in the size the shown frame needs (its own size
+// scaled like the video) and its crop, in video pixels, is mapped to that size: the picture is the
+// full composition scaled down, within the same bounds as the composition of the layers above.
+TEST(PreviewComposer, AtTheShownSizeAsksEachInputSmallerAndMapsItsCrop) {
+    auto inputs = std::make_shared<InputSet>();
+    std::array<std::shared_ptr<ScalingReader>, 5> readers;
+    TPipSetup layout = InitialPipSetup();
+    const QRect targets[4] = {
+        {41, 33, 901, 507}, {960, 0, 960, 540}, {0, 541, 961, 539}, {1185, 631, 639, 361}};
+    const QRect crops[4] = {
+        {0, 0, 1920, 1080}, {100, 50, 1700, 1000}, {481, 3, 959, 1077}, {18, 10, 1884, 1060}};
+    for (int i = 1; i <= 4; ++i) {
+        readers[std::size_t(i)] = std::make_shared<ScalingReader>(Gradient(1920, 1080, i));
+        inputs->readers[std::size_t(i)] = readers[std::size_t(i)];
+        TPipEntry& e = layout[std::size_t(i - 1)];
+        const QRect t = targets[i - 1];
+        const QRect c = crops[i - 1];
+        e = TPipEntry{};
+        e.Visible = 1;
+        e.InputIndex = i;
+        e.Border = 6;
+        e.BorderColor = 0x00FFFF;
+        e.PosX = t.x();
+        e.PosY = t.y();
+        e.Width = t.width();
+        e.Height = t.height();
+        e.RecLeft = c.left();
+        e.RecTop = c.top();
+        e.RecRight = c.right() + 1;
+        e.RecBottom = c.bottom() + 1;
+    }
+    const ScenePtr scene = MakePreviewScene(layout);
+    PreviewComposer composer(inputs, {}, PreviewComposer::PictureLoading::Blocking);
+    FramePtr full = Gradient(1920, 1080, 0);
+    composer.ComposeFrame(full, *scene); // also learns each input's own size
+    const MutableFramePtr expected = Nearest(*full, 960, 540);
+    FramePtr shown = Gradient(1920, 1080, 0);
+    composer.ComposeFrame(shown, *scene, QSize(960, 540));
+    ASSERT_EQ(shown->size(), QSize(960, 540));
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_EQ(readers[std::size_t(i)]->asked, QSize(960, 540)) << "input " << i;
+    }
+    double sum = 0.0;
+    int far = 0;
+    for (int y = 0; y < 540; ++y) {
+        for (int x = 0; x < 960; ++x) {
+            int largest = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const int a = int((shown->row(y)[x] >> shift) & 0xFFu);
+                const int b = int((expected->row(y)[x] >> shift) & 0xFFu);
+                largest = std::max(largest, std::abs(a - b));
+                sum += std::abs(a - b);
+            }
+            far += largest > 4 ? 1 : 0;
+        }
+    }
+    const double pixels = 960.0 * 540.0;
+    EXPECT_LE(far / pixels, 0.02) << "share of pixels off by more than 4 levels (edges only)";
+    EXPECT_LE(sum / (pixels * 4), 1.5) << "mean difference per channel";
+}
+
 struct ComposerFixture : ::testing::Test {
     ComposerFixture() {
         qputenv("XDG_DATA_HOME", home.path().toUtf8());
