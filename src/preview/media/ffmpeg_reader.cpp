@@ -307,7 +307,18 @@ namespace {
 
 using Shared = FfmpegReader::State::Shared;
 
-FramePtr LatestInSize(FfmpegReader::State& reader, Shared& state, const AVProps& format) {
+// A frame the reading thread has not converted to the size asked for yet (the first ones after
+// the size changed): scaled by the caller outside the state's lock, so that the reading thread,
+// which publishes under it, never waits for the scaling.
+struct PendingScale {
+    FramePtr source;
+    std::int64_t sequence = -1;
+    int width = 0;
+    int height = 0;
+};
+
+FramePtr LatestInSize(FfmpegReader::State& reader, Shared& state, const AVProps& format,
+                      PendingScale& pending) {
     // state's lock held by the caller
     if (!state.latest) {
         return nullptr;
@@ -317,22 +328,35 @@ FramePtr LatestInSize(FfmpegReader::State& reader, Shared& state, const AVProps&
         return nullptr;
     }
     const ResolvedFormat want = ResolveFormat(format);
+    // From the next decoded frame on, the reading thread converts straight to this size.
     reader.targetWidth.store(want.width, std::memory_order_relaxed);
     reader.targetHeight.store(want.height, std::memory_order_relaxed);
     if (want.width <= 0 || want.height <= 0 ||
         (state.latest->width() == want.width && state.latest->height() == want.height)) {
         return state.latest;
     }
-    if (state.convertedSequence != state.sequence || !state.converted ||
-        state.converted->width() != want.width || state.converted->height() != want.height) {
-        MutableFramePtr resized = state.latest->Resize(want.width, want.height);
-        if (resized) {
-            resized->Analyse();
-        }
-        state.converted = std::move(resized);
-        state.convertedSequence = state.sequence;
+    if (state.convertedSequence == state.sequence && state.converted &&
+        state.converted->width() == want.width && state.converted->height() == want.height) {
+        return state.converted;
     }
-    return state.converted;
+    pending = PendingScale{state.latest, state.sequence, want.width, want.height};
+    return nullptr;
+}
+
+// Scales a pending frame (no lock held) and keeps it for the next callers of the same frame.
+FramePtr ScalePending(FfmpegReader::State& reader, PendingScale& pending) {
+    MutableFramePtr resized = pending.source->Resize(pending.width, pending.height);
+    if (!resized) {
+        return nullptr;
+    }
+    resized->Analyse();
+    reader.shared.Write([&](Shared& state) {
+        if (state.sequence == pending.sequence) {
+            state.converted = resized;
+            state.convertedSequence = pending.sequence;
+        }
+    });
+    return resized;
 }
 
 // An image sequence gives each picture once: true when the newest picture had not been given yet;
@@ -358,7 +382,8 @@ FramePtr FfmpegReader::NextFrame() {
     if (reader.pull) {
         return TakePulledPicture(reader, *state) ? state->latest : nullptr;
     }
-    return LatestInSize(reader, *state, AVProps{});
+    PendingScale pending; // never needed for the frame's own size
+    return LatestInSize(reader, *state, AVProps{}, pending);
 }
 
 FramePtr FfmpegReader::FrameInFormat(const AVProps& format) {
@@ -366,8 +391,14 @@ FramePtr FfmpegReader::FrameInFormat(const AVProps& format) {
     if (!current) {
         return nullptr;
     }
-    auto state = current->shared.Lock();
-    return LatestInSize(*current, *state, format);
+    PendingScale pending;
+    {
+        auto state = current->shared.Lock();
+        if (FramePtr ready = LatestInSize(*current, *state, format, pending)) {
+            return ready;
+        }
+    }
+    return pending.source ? ScalePending(*current, pending) : nullptr;
 }
 
 FramePtr FfmpegReader::PlaybackFrame(const AVProps& format, double /*position*/) {
@@ -376,19 +407,25 @@ FramePtr FfmpegReader::PlaybackFrame(const AVProps& format, double /*position*/)
         return nullptr;
     }
     State& reader = *current;
-    auto state = reader.shared.Lock();
-    if (reader.pull) {
-        if (!TakePulledPicture(reader, *state)) {
+    PendingScale pending;
+    {
+        auto state = reader.shared.Lock();
+        if (reader.pull) {
+            if (!TakePulledPicture(reader, *state)) {
+                return nullptr;
+            }
+        } else if (state->sequence == state->playbackSequence && !state->still) {
             return nullptr;
         }
-    } else if (state->sequence == state->playbackSequence && !state->still) {
-        return nullptr;
+        FramePtr frame = LatestInSize(reader, *state, format, pending);
+        if (frame || pending.source) {
+            state->playbackSequence = state->sequence;
+        }
+        if (frame) {
+            return frame;
+        }
     }
-    FramePtr frame = LatestInSize(reader, *state, format);
-    if (frame) {
-        state->playbackSequence = state->sequence;
-    }
-    return frame;
+    return pending.source ? ScalePending(reader, pending) : nullptr;
 }
 
 std::optional<Clock::time_point> FfmpegReader::NextFrameDue() const {
