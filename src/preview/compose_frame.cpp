@@ -232,16 +232,6 @@ void GatherSpan(std::uint32_t* dst, const std::uint32_t* row, const int* map, in
     GatherSpanBase(dst, row, map, n, step);
 }
 
-// Asks for a source row's bytes ahead of their use, so that a row read after a stride (a PIP
-// that skips rows) does not wait on memory line by line.
-void PrefetchRow(const std::uint32_t* begin, int count) {
-    const char* p = reinterpret_cast<const char*>(begin);
-    const char* end = p + std::size_t(count) * 4;
-    for (; p < end; p += 64) {
-        __builtin_prefetch(p, 0, 0);
-    }
-}
-
 // The output row, written once and around the cache when the platform allows.
 #if defined(QUORVEL_AVX2_DISPATCH)
 __attribute__((target("avx2"))) void StoreRowAvx2(std::uint32_t* dst, const std::uint32_t* src,
@@ -492,10 +482,6 @@ private:
             aboveCount = SortedCovers(opaqueCovers, opaqueOwner, opaqueCount, i, above);
             count = Subtract(p.x0, p.x1, above, aboveCount, parts);
             const std::uint32_t* src = p.frame->row(SourceRow(p, y));
-            if (y + 1 < p.y1) {
-                PrefetchRow(p.frame->row(SourceRow(p, y + 1)) + p.map.front(),
-                            p.map.back() - p.map.front() + 1);
-            }
             for (int k = 0; k < count; ++k) {
                 const int b = parts[k].begin;
                 const int n = parts[k].end - b;
