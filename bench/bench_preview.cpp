@@ -48,7 +48,11 @@ double ThreadCpuSeconds() {
 
 // Enough frames to pass through one and a half times the last-level cache, at least 32 (265 MB).
 std::size_t FloorBufferCount() {
+#if defined(_SC_LEVEL3_CACHE_SIZE)
     const long cache = sysconf(_SC_LEVEL3_CACHE_SIZE);
+#else
+    const long cache = 0;
+#endif
     const std::size_t count = cache > 0 ? std::size_t(cache) * 3 / 2 / kFrameBytes + 2 : 0;
     return std::clamp<std::size_t>(count, 32, 256);
 }
