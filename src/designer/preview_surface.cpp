@@ -19,7 +19,9 @@ void PreviewSurface::SetPort(PreviewPort* port) {
         disconnect(m_connection);
     }
     m_port = port;
+    m_reportedSize = QSize();
     if (port != nullptr) {
+        ReportShownSize();
         m_connection = connect(port, &PreviewPort::frameReady, this, [this] {
             if (m_showing) {
                 update();
@@ -42,7 +44,30 @@ QRectF PreviewSurface::VideoRect() const {
     return LetterboxRect(QSizeF(video.width, video.height), QSizeF(size()));
 }
 
+void PreviewSurface::ReportShownSize() {
+    if (!m_port) {
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    const QSize devicePixels(qRound(width() * ratio), qRound(height() * ratio));
+    if (devicePixels != m_reportedSize) {
+        m_reportedSize = devicePixels;
+        m_port->SetShownSize(devicePixels);
+    }
+}
+
+void PreviewSurface::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    ReportShownSize();
+}
+
+void PreviewSurface::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    ReportShownSize();
+}
+
 void PreviewSurface::paintEvent(QPaintEvent* /*event*/) {
+    ReportShownSize();
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
     if (!m_showing || !m_port) {

@@ -28,8 +28,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // Tells the port the surface's size in device pixels when it differs from the last told (a
+    // resize, or a move to a screen with another pixel ratio, which shows on the next paint).
+    void ReportShownSize();
+
+    QSize m_reportedSize;
     QPointer<PreviewPort> m_port;
     QMetaObject::Connection m_connection;
     bool m_showing = true;

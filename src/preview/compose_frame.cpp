@@ -232,16 +232,6 @@ void GatherSpan(std::uint32_t* dst, const std::uint32_t* row, const int* map, in
     GatherSpanBase(dst, row, map, n, step);
 }
 
-// Asks for a source row's bytes ahead of their use, so that a row read after a stride (a PIP
-// that skips rows) does not wait on memory line by line.
-void PrefetchRow(const std::uint32_t* begin, int count) {
-    const char* p = reinterpret_cast<const char*>(begin);
-    const char* end = p + std::size_t(count) * 4;
-    for (; p < end; p += 64) {
-        __builtin_prefetch(p, 0, 0);
-    }
-}
-
 // The output row, written once and around the cache when the platform allows.
 #if defined(QUORVEL_AVX2_DISPATCH)
 __attribute__((target("avx2"))) void StoreRowAvx2(std::uint32_t* dst, const std::uint32_t* src,
@@ -369,6 +359,7 @@ public:
         , m_width(out.width())
         , m_height(out.height())
         , m_background(*layers.background) {
+        m_base.Prepare(layers.background, m_width, m_height);
         m_back.Prepare(layers.back, m_width, m_height);
         m_borders.Prepare(layers.borders, m_width, m_height);
         for (const BorderFill& fill : layers.borderFills) {
@@ -470,7 +461,13 @@ private:
                 std::memcpy(row + b, m_back.frame->row(y) + b, std::size_t(e - b) * 4);
                 continue;
             }
-            std::memcpy(row + b, m_background.row(y) + b, std::size_t(e - b) * 4);
+            if (m_base.direct) {
+                std::memcpy(row + b, m_background.row(y) + b, std::size_t(e - b) * 4);
+            } else {
+                GatherSpan(row + b,
+                           m_background.row(StretchSource(y, m_background.height(), m_height)),
+                           m_base.map.data() + b, e - b, m_base.step);
+            }
             if (m_back.frame != nullptr) {
                 BlendWhole(m_back, y, b, e);
             }
@@ -485,10 +482,6 @@ private:
             aboveCount = SortedCovers(opaqueCovers, opaqueOwner, opaqueCount, i, above);
             count = Subtract(p.x0, p.x1, above, aboveCount, parts);
             const std::uint32_t* src = p.frame->row(SourceRow(p, y));
-            if (y + 1 < p.y1) {
-                PrefetchRow(p.frame->row(SourceRow(p, y + 1)) + p.map.front(),
-                            p.map.back() - p.map.front() + 1);
-            }
             for (int k = 0; k < count; ++k) {
                 const int b = parts[k].begin;
                 const int n = parts[k].end - b;
@@ -540,6 +533,7 @@ private:
     const int m_width;
     const int m_height;
     const MediaFrame& m_background;
+    WholeLayer m_base; // the background, stretched when its size is not the output's
     WholeLayer m_back;
     WholeLayer m_borders;
     std::vector<BorderFill> m_fills; // clipped to the output
@@ -553,6 +547,51 @@ private:
 
 void ComposeFast(const ComposeLayers& layers, MediaFrame& out) {
     RowComposer(layers, out).Run();
+}
+
+namespace {
+// Edge v of `from` pixels on an axis of `to` pixels, rounded to the nearest (halves up).
+int MapEdge(int v, int from, int to) {
+    const std::int64_t scaled = std::int64_t(v) * to * 2 + from;
+    const std::int64_t twice = std::int64_t(from) * 2;
+    std::int64_t q = scaled / twice;
+    if (scaled % twice != 0 && scaled < 0) {
+        --q; // floor
+    }
+    return int(q);
+}
+
+} // namespace
+
+QRect MapRect(const QRect& r, QSize from, QSize to) {
+    const int left = MapEdge(r.left(), from.width(), to.width());
+    const int top = MapEdge(r.top(), from.height(), to.height());
+    const int right = MapEdge(r.left() + r.width(), from.width(), to.width());
+    const int bottom = MapEdge(r.top() + r.height(), from.height(), to.height());
+    return QRect(left, top, right - left, bottom - top);
+}
+
+ComposeLayers LayersAtShownSize(const ComposeLayers& layers, QSize video, QSize shown) {
+    ComposeLayers out = layers;
+    if (video.isEmpty() || shown.isEmpty() || video == shown) {
+        return out;
+    }
+    for (PipLayer& pip : out.pips) {
+        if (pip.frame) {
+            pip.target = MapRect(pip.target, video, shown);
+            if (pip.target.isEmpty()) {
+                pip.frame.reset();
+            }
+        }
+    }
+    out.borderFills.clear();
+    for (const BorderFill& fill : layers.borderFills) {
+        const QRect r = MapRect(fill.rect, video, shown);
+        if (!r.isEmpty()) {
+            out.borderFills.push_back(BorderFill{r, fill.pixel});
+        }
+    }
+    return out;
 }
 
 } // namespace quorvel

@@ -31,7 +31,7 @@ struct BorderFill {
 };
 
 struct ComposeLayers {
-    media::FramePtr background; // required; its size is the output's
+    media::FramePtr background; // required; stretched to the output when the sizes differ
     media::FramePtr back;       // whole-picture overlays, null for none
     std::array<PipLayer, 4> pips;
     media::FramePtr borders;             // the border layer's base, null for none
@@ -42,7 +42,18 @@ struct ComposeLayers {
 // The composed frame, the plain way.
 media::MutableFramePtr ComposeReference(const ComposeLayers& layers);
 
-// The composed frame written into out, which has the background's size.
+// The composed frame written into out. Every layer whose size differs from out's (the
+// background, the overlays, the border base) is stretched to it, nearest pixel.
 void ComposeFast(const ComposeLayers& layers, media::MediaFrame& out);
+
+// The layers of a frame laid out in `video` pixels, placed for an output of `shown` pixels: the
+// PIPs' places and the border bands are mapped edge by edge (rounded to the nearest pixel), so
+// that a PIP and its border keep meeting exactly and a 6-pixel border on a half-size output is 3
+// pixels. Every picture stays as it is (ComposeFast stretches each straight from its source to its
+// shown place, once); the PIPs' sources keep their own pixels.
+ComposeLayers LayersAtShownSize(const ComposeLayers& layers, QSize video, QSize shown);
+
+// r's edges, on axes of `from` pixels, mapped to axes of `to` pixels (rounded to the nearest).
+QRect MapRect(const QRect& r, QSize from, QSize to);
 
 } // namespace quorvel

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "preview/media/frame_factory.h"
+#include "preview/media/video_format.h"
 #include "preview/preview_log.h"
 #include "util/helpers.h"
 #include "util/image/image_tools.h"
@@ -214,11 +215,45 @@ bool PreviewComposer::WaitForPictures(std::chrono::milliseconds timeout) {
     return pending->done.wait_for(state.lock(), timeout, [&] { return state->finished; });
 }
 
-ComposeLayers PreviewComposer::BuildLayers(const media::FramePtr& frame,
-                                           const PreviewScene& scene) {
+media::FramePtr PreviewComposer::PipFrame(int index, QSize shown, QSize video, QSize& full) {
+    if (!m_inputs || index < 1 || index > kMaxPreviewInputs) {
+        return nullptr;
+    }
+    const std::size_t i = std::size_t(index);
+    const media::ReaderPtr& reader = m_inputs->readers[i];
+    if (!reader) {
+        return nullptr;
+    }
+    const media::AVProps& format = m_inputs->formats[i];
+    const bool scaled = shown.isValid() && !shown.isEmpty() && shown != video && !video.isEmpty() &&
+                        !m_inputs->isDevice[i] && !m_inputs->isBackground[i] &&
+                        m_inputFull[i].isValid() && !m_inputFull[i].isEmpty();
+    if (!scaled) {
+        media::FramePtr got;
+        GetInputFrame(index, got);
+        if (got) {
+            m_inputFull[i] = got->size();
+            full = got->size();
+        }
+        return got;
+    }
+    full = m_inputFull[i];
+    media::AVProps ask = format;
+    const media::ResolvedFormat resolved = media::ResolveFormat(format);
+    ask.width = std::max(1, int((std::int64_t(full.width()) * shown.width() * 2 + video.width()) /
+                                (std::int64_t(video.width()) * 2)));
+    ask.height =
+        std::max(1, int((std::int64_t(full.height()) * shown.height() * 2 + video.height()) /
+                        (std::int64_t(video.height()) * 2)));
+    ask.framesPerSecond = resolved.framesPerSecond;
+    return reader->FrameInFormat(ask);
+}
+
+ComposeLayers PreviewComposer::BuildLayers(const media::FramePtr& frame, const PreviewScene& scene,
+                                           QSize shown, QSize videoSize) {
     ComposeLayers layers;
     layers.background = frame;
-    const QSize video = frame->size();
+    const QSize video = videoSize.isValid() && !videoSize.isEmpty() ? videoSize : frame->size();
     const TPipSetup& layout = scene.layout;
 
     // Back overlay.
@@ -250,8 +285,9 @@ ComposeLayers PreviewComposer::BuildLayers(const media::FramePtr& frame,
             continue;
         }
         media::FramePtr pip;
+        QSize full;
         for (int request = 0; request < kInputRequests && !pip; ++request) {
-            GetInputFrame(e.InputIndex, pip);
+            pip = PipFrame(e.InputIndex, shown, video, full);
         }
         if (!pip) {
             continue;
@@ -260,12 +296,16 @@ ComposeLayers PreviewComposer::BuildLayers(const media::FramePtr& frame,
         const int top = Clamped(e.RecTop);
         const int right = Clamped(e.RecRight);
         const int bottom = Clamped(e.RecBottom);
+        const QRect whole(QPoint(0, 0), full.isValid() ? full : pip->size());
         QRect source;
         if (e.RecBottom == kUnsetMarker ||
             (left == 0 && top == 0 && right == video.width() && bottom == video.height())) {
-            source = pip->rect();
+            source = whole;
         } else if (right > left && bottom > top) {
-            source = QRect(left, top, right - left, bottom - top) & pip->rect();
+            source = QRect(left, top, right - left, bottom - top) & whole;
+        }
+        if (whole.size() != pip->size()) {
+            source = MapRect(source, whole.size(), pip->size()) & pip->rect(); // asked smaller
         }
         const QRect target(Clamped(e.PosX), Clamped(e.PosY), Clamped(e.Width), Clamped(e.Height));
         if (source.isEmpty() || target.isEmpty()) {
@@ -305,19 +345,38 @@ ComposeLayers PreviewComposer::BuildLayers(const media::FramePtr& frame,
     return layers;
 }
 
-void PreviewComposer::ComposeFrame(media::FramePtr& frame, const PreviewScene& scene) {
+void PreviewComposer::ComposeFrame(media::FramePtr& frame, const PreviewScene& scene, QSize shown,
+                                   QSize videoSize) {
     if (!frame) {
         return;
     }
-    const ComposeLayers layers = BuildLayers(frame, scene);
+    const QSize video = videoSize.isValid() && !videoSize.isEmpty() ? videoSize : frame->size();
+    const bool scaled = shown.isValid() && !shown.isEmpty() && shown != video;
+    ComposeLayers layers = BuildLayers(frame, scene, shown, video);
     const bool anything = layers.back || layers.borders || !layers.borderFills.empty() ||
                           layers.front ||
                           std::any_of(layers.pips.begin(), layers.pips.end(),
                                       [](const PipLayer& p) { return p.frame != nullptr; });
-    if (!anything) {
+    if (!anything && frame->size() == (scaled ? shown : video)) {
         return;
     }
-    media::MutableFramePtr out = m_outputs.Acquire(frame->width(), frame->height());
+    const QSize size = scaled ? shown : video;
+    if (scaled) {
+        layers = LayersAtShownSize(layers, video, shown);
+    }
+    media::MutableFramePtr out = m_outputs.Acquire(size.width(), size.height());
+    ComposeFast(layers, *out);
+    out->SetOpaque(frame->opaque());
+    frame = std::move(out);
+}
+
+void PreviewComposer::ScaleFrame(media::FramePtr& frame, QSize shown) {
+    if (!frame || !shown.isValid() || shown.isEmpty() || shown == frame->size()) {
+        return;
+    }
+    ComposeLayers layers;
+    layers.background = frame;
+    media::MutableFramePtr out = m_outputs.Acquire(shown.width(), shown.height());
     ComposeFast(layers, *out);
     out->SetOpaque(frame->opaque());
     frame = std::move(out);

@@ -32,6 +32,9 @@ struct InputSet {
     std::array<media::ReaderPtr, kMaxPreviewInputs + 1> readers{};
     std::array<bool, kMaxPreviewInputs + 1> isDevice{};
     std::array<media::AVProps, kMaxPreviewInputs + 1> formats{};
+    // The input's reader is the background's too: it is always asked for in the video's format,
+    // so that the two never ask one reader for two sizes in turn.
+    std::array<bool, kMaxPreviewInputs + 1> isBackground{};
 };
 
 // Called when a JPEG back picture cannot be read directly: writes a readable copy of source to
@@ -72,11 +75,22 @@ public:
 
     // Draws the scene onto frame (the cycle's background frame, whose size is the video size):
     // back overlay, the four PIPs, the borders (when some PIP is visible) and the front overlay.
-    // frame is replaced by the composed frame.
-    void ComposeFrame(media::FramePtr& frame, const PreviewScene& scene);
+    // frame is replaced by the composed frame. With a valid `shown` size other than the video
+    // size the frame is composed at that size (every layer stretched straight to its shown place;
+    // the layout stays in video pixels); otherwise at the video size.
+    // `video` is the video size when frame comes already at the shown size (the background
+    // asked in it); by default frame's own size.
+    void ComposeFrame(media::FramePtr& frame, const PreviewScene& scene, QSize shown = {},
+                      QSize video = {});
+    // frame := frame stretched to `shown` (nothing when shown is invalid or frame's size).
+    void ScaleFrame(media::FramePtr& frame, QSize shown);
 
-    // The layers ComposeFrame would draw for this frame (advances the overlays like it does).
-    ComposeLayers BuildLayers(const media::FramePtr& frame, const PreviewScene& scene);
+    // The layers ComposeFrame would draw for this frame (advances the overlays like it does),
+    // in video pixels (video: frame's size when not given). With a `shown` size below the video
+    // size, each input whose full size is known is asked for in the size the shown frame needs
+    // (its full size scaled like the video), and its crop is mapped to that size.
+    ComposeLayers BuildLayers(const media::FramePtr& frame, const PreviewScene& scene,
+                              QSize shown = {}, QSize video = {});
 
     // Waits until a still back picture being loaded has arrived (at most `timeout`); for callers
     // that need the picture in their next frame.
@@ -89,6 +103,8 @@ public:
 
 private:
     struct PendingPicture;
+    // An input's frame for a PIP; full := the input's size before any scaling.
+    media::FramePtr PipFrame(int index, QSize shown, QSize video, QSize& full);
     void SetUpBack(const PreviewScene& scene, QSize video);
     void TakeLoadedPicture();
 
@@ -98,6 +114,8 @@ private:
     TestSourceMotion m_motion;
     JpegFallback m_jpegFallback;
     media::FramePool m_outputs{3};
+    // Each input's own size, learned from the frames asked for in it.
+    std::array<QSize, kMaxPreviewInputs + 1> m_inputFull{};
 
     QString m_sBackFile;
     bool m_bBackFileImage = false;

@@ -19,11 +19,21 @@ struct PlaybackWorker::Core {
     std::atomic<bool> closing{false};
     std::atomic<bool> stop{false};
     std::atomic<bool> framePending{false};
-    std::atomic<std::uint64_t> videoSize{0}; // width << 32 | height
+    std::atomic<std::uint64_t> videoSize{0};    // width << 32 | height
+    std::atomic<std::uint64_t> shownSize{0};    // the same; 0: not known
+    std::atomic<std::uint64_t> composedSize{0}; // the same
+    std::atomic<std::int64_t> lateFrames{0};
+    std::uint64_t frameNumber = 0;          // worker only
+    media::Clock::time_point lastArrival{}; // worker only: the last background frame's arrival
+
+    struct Latest {
+        media::FramePtr frame;
+        std::uint64_t number = 0;
+    };
 
     // Each held only to copy a pointer or a few fields.
     Synchronized<ScenePtr> scene;
-    Synchronized<media::FramePtr> latest;
+    Synchronized<Latest> latest;
     Synchronized<TState> state{TState(eState::eST_PlayFwd, -1.0, 0.0, 1.0, QString(), true)};
     Synchronized<Notifications> notifications;
     // The thread has ended; `wake` waits on its lock for that and for `stop`.
@@ -49,6 +59,7 @@ struct PlaybackWorker::Core {
 
     bool Cycle() {
         if (!background || closing.load()) {
+            lastArrival = {};
             Pause(kCyclePause);
             return false;
         }
@@ -63,23 +74,51 @@ struct PlaybackWorker::Core {
                 s.m_state = eState::eST_Pause;
             }
         });
+        CountLate();
+        const VideoSize video{frame->width(), frame->height()};
+        const QSize composed = ComposedSize(video, Unpack(shownSize.load()));
         const ScenePtr sceneNow = scene.Get(); // the one snapshot this frame is composed from
         if (composing.load() && sceneNow && composer) {
-            composer->ComposeFrame(frame, *sceneNow);
+            composer->ComposeFrame(frame, *sceneNow, composed);
+        } else if (composer) {
+            composer->ScaleFrame(frame, composed);
         }
-        latest.Set(frame);
+        composedSize.store(Pack(frame->size()));
+        latest.Set(Latest{frame, ++frameNumber});
         const Notifications notify = notifications.Get();
         if (!framePending.exchange(true) && notify.frameReady) {
             notify.frameReady();
         }
-        const std::uint64_t size =
-            (std::uint64_t(std::uint32_t(frame->width())) << 32) | std::uint32_t(frame->height());
+        const std::uint64_t size = Pack(QSize(video.width, video.height));
         if (videoSize.exchange(size) != size && notify.videoSizeChanged) {
-            notify.videoSizeChanged(frame->width(), frame->height());
+            notify.videoSizeChanged(video.width, video.height);
         }
         frame.reset();
         Pause(NextPause());
         return true;
+    }
+
+    // A background frame came: counts the frames missing since the one before, by the
+    // background's rate (nothing when the rate is not known).
+    void CountLate() {
+        const media::Clock::time_point now = media::Clock::now();
+        const double rate = backgroundFormat.framesPerSecond;
+        if (lastArrival != media::Clock::time_point{} && rate > 0.0) {
+            const double gap = std::chrono::duration<double>(now - lastArrival).count() * rate;
+            // A frame counts as missing once the gap passes one and a half frame times.
+            const auto missing = std::int64_t(gap + 0.5) - 1;
+            if (missing > 0) {
+                lateFrames.fetch_add(missing);
+            }
+        }
+        lastArrival = now;
+    }
+
+    static std::uint64_t Pack(QSize size) {
+        return (std::uint64_t(std::uint32_t(size.width())) << 32) | std::uint32_t(size.height());
+    }
+    static QSize Unpack(std::uint64_t size) {
+        return QSize(int(size >> 32), int(size & 0xFFFFFFFFu));
     }
 
     void Run() {
@@ -146,13 +185,52 @@ void PlaybackWorker::PublishScene(ScenePtr scene) {
     m_core->scene.Set(std::move(scene));
 }
 
+void PlaybackWorker::SetShownSize(QSize shown) {
+    m_core->shownSize.store(shown.isValid() && !shown.isEmpty() ? Core::Pack(shown) : 0);
+}
+
+QSize PlaybackWorker::ComposedSize(VideoSize video, QSize shown) {
+    const QSize full(video.width, video.height);
+    if (full.isEmpty() || !shown.isValid() || shown.isEmpty() ||
+        (shown.width() >= full.width() && shown.height() >= full.height())) {
+        return full;
+    }
+    const std::int64_t vw = full.width();
+    const std::int64_t vh = full.height();
+    int width = 0;
+    int height = 0;
+    if (std::int64_t(shown.width()) * vh <= std::int64_t(shown.height()) * vw) {
+        width = shown.width(); // the width limits
+        height = int((std::int64_t(width) * vh * 2 + vw) / (vw * 2));
+    } else {
+        height = shown.height();
+        width = int((std::int64_t(height) * vw * 2 + vh) / (vh * 2));
+    }
+    return QSize(std::clamp(width, 1, full.width()), std::clamp(height, 1, full.height()));
+}
+
 media::FramePtr PlaybackWorker::LatestFrame() const {
-    return m_core->latest.Get();
+    return m_core->latest.Read([](const Core::Latest& l) { return l.frame; });
+}
+
+media::FramePtr PlaybackWorker::LatestFrame(std::uint64_t& number) const {
+    return m_core->latest.Read([&](const Core::Latest& l) {
+        number = l.number;
+        return l.frame;
+    });
 }
 
 VideoSize PlaybackWorker::videoSize() const {
-    const std::uint64_t size = m_core->videoSize.load();
-    return VideoSize{int(size >> 32), int(size & 0xFFFFFFFFu)};
+    const QSize size = Core::Unpack(m_core->videoSize.load());
+    return VideoSize{size.width(), size.height()};
+}
+
+QSize PlaybackWorker::composedSize() const {
+    return Core::Unpack(m_core->composedSize.load());
+}
+
+std::int64_t PlaybackWorker::lateBackgroundFrames() const {
+    return m_core->lateFrames.load();
 }
 
 TState PlaybackWorker::State() const {

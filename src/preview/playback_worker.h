@@ -10,6 +10,7 @@
 // waits on the window thread and never touches a widget: it tells the window through the
 // notification functions, each call of which must return at once (the engine posts events).
 
+#include <QSize>
 #include <QString>
 
 #include <atomic>
@@ -84,9 +85,20 @@ public:
     // frame pairs one with the other's predecessor.
     void PublishScene(ScenePtr scene);
 
+    // Any thread. The size the preview is shown at, in device pixels: the frames are composed at
+    // ComposedSize(video, shown) from the next one on (an empty size: at the video size).
+    void SetShownSize(QSize shown);
+
     // Any thread.
     media::FramePtr LatestFrame() const;
+    // The newest frame and its number (frames are numbered from 1 as they are made; 0: none).
+    media::FramePtr LatestFrame(std::uint64_t& number) const;
+    // The size of the background's frames (the video size), and of the frames handed out.
     VideoSize videoSize() const;
+    QSize composedSize() const;
+    // Background frames that came later than the background's frame rate allows, counted as the
+    // frames missing between them.
+    std::int64_t lateBackgroundFrames() const;
     TState State() const;
     // The window took the newest frame: the next one is announced again.
     void FrameShown();
@@ -99,6 +111,10 @@ public:
     bool ThreadPlaybackExecute();
 
     struct Core;
+
+    // The size to compose at for a shown size: the largest size with the video's aspect that fits
+    // in it, never more than the video size; the video size when shown is empty or unknown.
+    static QSize ComposedSize(VideoSize video, QSize shown);
 
 private:
     std::shared_ptr<Core> m_core;

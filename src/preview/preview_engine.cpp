@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "preview/input_sources.h"
+#include "preview/media/frame_factory.h"
 #include "preview/media/video_format.h"
 #include "preview/playback_worker.h"
 #include "storage/handoff.h"
@@ -58,6 +59,14 @@ void PreviewEngine::StartPreview(const PreviewStartup& startup) {
     }
     const std::map<int, QString> inputMap = ReadInputMap(
         startup.settingsPath.isEmpty() ? DesignerSettingsPath() : startup.settingsPath);
+    m_missingPicture.fill(false);
+    for (const auto& [input, source] : inputMap) {
+        if (input >= 1 && input <= m_inputCount && media::IsStillPictureName(source) &&
+            !QFileInfo(source).isFile()) {
+            m_missingPicture[std::size_t(input)] = true;
+        }
+    }
+    m_shownNumber = 0;
 
     const QString checkerboard =
         WithTrailingDelimiter(startup.executableFolder) + QStringLiteral("checkerboard.png");
@@ -90,6 +99,7 @@ void PreviewEngine::StartPreview(const PreviewStartup& startup) {
     m_worker->PublishScene(m_scene);
     m_worker->SetComposing(m_bStartPIP);
     m_worker->SetClosing(m_bClosing);
+    m_worker->SetShownSize(m_shownSize);
     m_worker->Start();
 }
 
@@ -114,6 +124,9 @@ void PreviewEngine::OpenSources(const QString& url, const std::map<int, QString>
     const int programme = InputNumberOfUrl(url);
     m_backgroundIsInput = programme >= 1 && programme <= m_inputCount &&
                           m_inputs->readers[std::size_t(programme)] != nullptr;
+    if (m_backgroundIsInput) {
+        m_inputs->isBackground[std::size_t(programme)] = true;
+    }
     m_background = m_backgroundIsInput ? m_inputs->readers[std::size_t(programme)]
                                        : OpenSource(url, QString(), inputMap);
 }
@@ -147,6 +160,7 @@ void PreviewEngine::StopPreview() {
     m_worker->Stop(kWorkerStopWait);
     m_stoppedFrame = m_worker->LatestFrame();
     m_stoppedSize = m_worker->videoSize();
+    m_lateBefore += m_worker->lateBackgroundFrames();
     m_worker.reset();
 
     // Inputs: the first close form for each, within one shared deadline; if any of them did not
@@ -188,9 +202,13 @@ media::FramePtr PreviewEngine::LatestMediaFrame() const {
 }
 
 std::shared_ptr<const QImage> PreviewEngine::LatestFrame() const {
-    media::FramePtr frame = LatestMediaFrame();
+    std::uint64_t number = 0;
+    media::FramePtr frame = m_worker ? m_worker->LatestFrame(number) : m_stoppedFrame;
     if (!frame) {
         return nullptr;
+    }
+    if (number > m_shownNumber) {
+        NoteShown(number);
     }
     if (frame != m_shownFrame) {
         // The image shares the frame's pixels and keeps the frame alive as long as it lives.
@@ -206,12 +224,69 @@ std::shared_ptr<const QImage> PreviewEngine::LatestFrame() const {
 
 void PreviewEngine::SetShownSize(QSize devicePixels) {
     m_shownSize = devicePixels;
+    if (m_worker) {
+        m_worker->SetShownSize(devicePixels);
+    }
 }
+
+void PreviewEngine::NoteShown(std::uint64_t number) const {
+    m_notShown += std::int64_t(number - m_shownNumber - 1);
+    m_shownNumber = number;
+    const auto now = std::chrono::steady_clock::now();
+    m_shownAt.push_back(now);
+    while (!m_shownAt.empty() && now - m_shownAt.front() > std::chrono::seconds(1)) {
+        m_shownAt.pop_front();
+    }
+}
+
+namespace {
+
+QString ProblemText(const media::SourceStatus& status) {
+    switch (status.problem) {
+    case media::SourceProblem::None:
+        return {};
+    case media::SourceProblem::Missing:
+        return QStringLiteral("arquivo não encontrado");
+    case media::SourceProblem::Stalled: {
+        const auto seconds = std::int64_t(status.secondsWithoutFrame);
+        return seconds >= 2 ? QStringLiteral("sem quadro há %1 s").arg(seconds) : QString();
+    }
+    case media::SourceProblem::Busy:
+        return QStringLiteral("dispositivo ocupado");
+    case media::SourceProblem::Undecodable:
+        return QStringLiteral("não pode ser decodificado");
+    }
+    return {};
+}
+
+} // namespace
 
 PreviewStats PreviewEngine::Statistics() const {
     PreviewStats stats;
     stats.video = videoSize();
-    stats.composed = QSize(stats.video.width, stats.video.height);
+    const auto now = std::chrono::steady_clock::now();
+    stats.shownFps = double(std::count_if(m_shownAt.begin(), m_shownAt.end(), [&](auto at) {
+        return now - at <= std::chrono::seconds(1);
+    }));
+    stats.dropped = m_notShown + m_lateBefore + (m_worker ? m_worker->lateBackgroundFrames() : 0);
+    const QSize composed = m_worker ? m_worker->composedSize() : QSize();
+    stats.composed =
+        composed.isEmpty() ? PlaybackWorker::ComposedSize(stats.video, m_shownSize) : composed;
+    if (!m_inputs || !m_scene) {
+        return stats;
+    }
+    for (const TPipEntry& e : m_scene->layout) {
+        const int input = e.InputIndex;
+        if (e.Visible == 0 || input < 1 || input > std::min(m_inputCount, kMaxStatsInputs) ||
+            !stats.inputProblems[std::size_t(input)].isEmpty()) {
+            continue;
+        }
+        if (m_missingPicture[std::size_t(input)]) {
+            stats.inputProblems[std::size_t(input)] = QStringLiteral("arquivo não encontrado");
+        } else if (const media::ReaderPtr& reader = m_inputs->readers[std::size_t(input)]) {
+            stats.inputProblems[std::size_t(input)] = ProblemText(reader->Status());
+        }
+    }
     return stats;
 }
 

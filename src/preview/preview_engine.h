@@ -12,8 +12,11 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 
@@ -61,9 +64,12 @@ public:
     // The size the preview is shown at, in device pixels; composition follows it (at most the
     // video size) from the next frame on.
     void SetShownSize(QSize devicePixels);
-    // The statistics line's figures as of now.
+    // The statistics line's figures as of now. Cheap: reads counters and the sources' states,
+    // never waits on the worker.
     PreviewStats Statistics() const;
     // The newest frame (premultiplied ARGB32, sharing the frame's pixels); null before the first.
+    // The surface takes it to paint it: a frame taken here counts as shown, and the frames made
+    // since the one taken before as dropped.
     std::shared_ptr<const QImage> LatestFrame() const;
     media::FramePtr LatestMediaFrame() const;
 
@@ -103,6 +109,14 @@ private:
 
     mutable media::FramePtr m_shownFrame;
     mutable std::shared_ptr<const QImage> m_shownImage;
+
+    // The statistics, kept on the window thread.
+    void NoteShown(std::uint64_t number) const;
+    std::array<bool, kMaxPreviewInputs + 1> m_missingPicture{}; // a mapped still picture is missing
+    mutable std::deque<std::chrono::steady_clock::time_point> m_shownAt; // about the last second
+    mutable std::uint64_t m_shownNumber = 0; // the worker's number of the frame shown last
+    mutable std::int64_t m_notShown = 0;
+    std::int64_t m_lateBefore = 0; // late background frames of workers stopped before
 };
 
 } // namespace quorvel

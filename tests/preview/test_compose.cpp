@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstdlib>
 #include <mutex>
 #include <random>
 #include <set>
@@ -166,6 +168,113 @@ TEST(ComposeFast, GivesTheReferencePixelsForTheBenchmarkLayout) {
     ExpectSamePixels(*fast, *ComposeReference(layers));
 }
 
+// A smooth picture: every channel a gradient, so that neighbouring pixels differ by little.
+MutableFramePtr Gradient(int w, int h, int seed, std::uint32_t alpha = 255) {
+    MutableFramePtr f = MediaFrame::CreateUninitialised(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t r = std::uint32_t(x * 200 / w + seed * 7);
+            const std::uint32_t g = std::uint32_t(y * 200 / h + seed * 5);
+            const std::uint32_t b = std::uint32_t((x + y) * 190 / (w + h) + seed * 9);
+            const std::uint32_t a = alpha == 255 ? 255 : std::uint32_t(x * alpha / w);
+            f->row(y)[x] = (a << 24) | ((r * a / 255) << 16) | ((g * a / 255) << 8) | (b * a / 255);
+        }
+    }
+    if (alpha == 255) {
+        f->SetOpaque(true);
+    } else {
+        f->Analyse();
+    }
+    return f;
+}
+
+// The frame stretched to w x h by the nearest pixel, the filter the shown-size composition uses.
+MutableFramePtr Nearest(const MediaFrame& f, int w, int h) {
+    MutableFramePtr out = MediaFrame::CreateUninitialised(w, h);
+    for (int y = 0; y < h; ++y) {
+        const std::uint32_t* src = f.row(media::StretchSource(y, f.height(), h));
+        for (int x = 0; x < w; ++x) {
+            out->row(y)[x] = src[media::StretchSource(x, f.width(), w)];
+        }
+    }
+    return out;
+}
+
+// The preview composes at the size it is shown. Scaling each layer before composing instead of
+// the composed frame after it picks, for a shown pixel, a source pixel at most one away from the
+// one the full frame shows; on these smooth pictures that is a level or two per channel. Only at
+// an edge (of a PIP, a crop, a border) can the two fall on either side of it and differ fully, and
+// edges are a thin share of the picture: hence a bound on the mean and on the share of pixels
+// off by more than 4 levels, not on the largest difference.
+TEST(ComposeFast, AtTheShownSizeItShowsWhatTheFullFrameScaledDownShows) {
+    ComposeLayers layers;
+    layers.background = Gradient(1920, 1080, 0);
+    layers.back = Gradient(1920, 1080, 1, 160);
+    TPipSetup setup{};
+    const QRect targets[4] = {
+        {41, 33, 901, 507}, {960, 0, 960, 540}, {0, 541, 961, 539}, {1185, 631, 639, 361}};
+    const QRect crops[4] = {
+        {0, 0, 1920, 1080}, {100, 50, 1700, 1000}, {481, 3, 959, 1077}, {18, 10, 1884, 1060}};
+    for (int i = 0; i < 4; ++i) {
+        layers.pips[std::size_t(i)] = {Gradient(1920, 1080, 2 + i), crops[i], targets[i]};
+        TPipEntry& e = setup[std::size_t(i)];
+        e.Visible = 1;
+        e.Border = i == 3 ? 5 : 6;
+        e.BorderColor = 0x00FFFF;
+        e.PosX = targets[i].x();
+        e.PosY = targets[i].y();
+        e.Width = targets[i].width();
+        e.Height = targets[i].height();
+    }
+    layers.borderFills = MakePreviewScene(setup)->borders;
+    layers.front = Gradient(1920, 1080, 7, 90);
+
+    const QSize video(1920, 1080);
+    const QSize shown(960, 540);
+    const MutableFramePtr expected = Nearest(*ComposeReference(layers), 960, 540);
+    const MutableFramePtr composed = MediaFrame::Create(960, 540);
+    ComposeFast(LayersAtShownSize(layers, video, shown), *composed);
+
+    double sum = 0.0;
+    double nearSum = 0.0;
+    int far = 0;
+    for (int y = 0; y < 540; ++y) {
+        for (int x = 0; x < 960; ++x) {
+            int largest = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const int a = int((composed->row(y)[x] >> shift) & 0xFFu);
+                const int b = int((expected->row(y)[x] >> shift) & 0xFFu);
+                largest = std::max(largest, std::abs(a - b));
+                sum += std::abs(a - b);
+            }
+            far += largest > 4 ? 1 : 0;
+            if (largest <= 4) {
+                for (int shift = 0; shift < 32; shift += 8) {
+                    nearSum += std::abs(int((composed->row(y)[x] >> shift) & 0xFFu) -
+                                        int((expected->row(y)[x] >> shift) & 0xFFu));
+                }
+            }
+        }
+    }
+    const double pixels = 960.0 * 540.0;
+    // Away from the edges: a level or two at most, a small fraction of a level on average.
+    EXPECT_LE(nearSum / ((pixels - far) * 4), 0.25) << "mean difference away from edges";
+    // The edges: the four PIPs' outer and inner border lines run about 10 800 shown pixels, 2 %
+    // of the picture; only there may a pixel differ by more than 4 levels.
+    EXPECT_LE(far / pixels, 0.02) << "share of pixels off by more than 4 levels";
+    EXPECT_LE(sum / (pixels * 4), 1.5) << "mean difference per channel, edges included";
+    // A 6-pixel border is 3 pixels at half size, on the PIP's own edge: PIP 2 at (960, 0).
+    ComposeLayers unveiled = layers;
+    unveiled.front = nullptr;
+    ComposeFast(LayersAtShownSize(unveiled, video, shown), *composed);
+    const std::uint32_t* row = composed->row(100);
+    EXPECT_EQ(row[480], 0xFFFFFF00u);
+    EXPECT_EQ(row[481], 0xFFFFFF00u);
+    EXPECT_EQ(row[482], 0xFFFFFF00u);
+    EXPECT_NE(row[483], 0xFFFFFF00u);
+    EXPECT_NE(row[479], 0xFFFFFF00u);
+}
+
 // ---- The composer over a layout record.
 
 constexpr std::uint32_t kBackground = 0xFF202020u;
@@ -201,6 +310,94 @@ TPipEntry Pip(int input, QRect place) {
     e.RecBottom = kUnsetMarker;
     e.Visible = 1;
     return e;
+}
+
+// An input that gives its picture in the size it is asked for (its own size when not asked),
+// scaled from its own picture by the nearest pixel, and remembers the last size asked.
+class ScalingReader final : public media::MediaReader {
+public:
+    explicit ScalingReader(FramePtr own)
+        : m_own(std::move(own)) {}
+    bool Open(const QString&, const QString&) override { return true; }
+    FramePtr NextFrame() override { return m_own; }
+    FramePtr FrameInFormat(const media::AVProps& format) override {
+        asked = QSize(format.width, format.height);
+        if (format.width <= 0 || format.height <= 0 || asked == m_own->size()) {
+            return m_own;
+        }
+        MutableFramePtr scaled = Nearest(*m_own, format.width, format.height);
+        scaled->SetOpaque(true);
+        return scaled;
+    }
+    FramePtr PlaybackFrame(const media::AVProps& f, double) override { return FrameInFormat(f); }
+    double Duration() const override { return 0.0; }
+    bool Close(std::chrono::milliseconds) override { return true; }
+    void CloseAsync() override {}
+    QSize asked;
+
+private:
+    FramePtr m_own;
+};
+
+// At the shown size each input is asked for in the size the shown frame needs (its own size
+// scaled like the video) and its crop, in video pixels, is mapped to that size: the picture is the
+// full composition scaled down, within the same bounds as the composition of the layers above.
+TEST(PreviewComposer, AtTheShownSizeAsksEachInputSmallerAndMapsItsCrop) {
+    auto inputs = std::make_shared<InputSet>();
+    std::array<std::shared_ptr<ScalingReader>, 5> readers;
+    TPipSetup layout = InitialPipSetup();
+    const QRect targets[4] = {
+        {41, 33, 901, 507}, {960, 0, 960, 540}, {0, 541, 961, 539}, {1185, 631, 639, 361}};
+    const QRect crops[4] = {
+        {0, 0, 1920, 1080}, {100, 50, 1700, 1000}, {481, 3, 959, 1077}, {18, 10, 1884, 1060}};
+    for (int i = 1; i <= 4; ++i) {
+        readers[std::size_t(i)] = std::make_shared<ScalingReader>(Gradient(1920, 1080, i));
+        inputs->readers[std::size_t(i)] = readers[std::size_t(i)];
+        TPipEntry& e = layout[std::size_t(i - 1)];
+        const QRect t = targets[i - 1];
+        const QRect c = crops[i - 1];
+        e = TPipEntry{};
+        e.Visible = 1;
+        e.InputIndex = i;
+        e.Border = 6;
+        e.BorderColor = 0x00FFFF;
+        e.PosX = t.x();
+        e.PosY = t.y();
+        e.Width = t.width();
+        e.Height = t.height();
+        e.RecLeft = c.left();
+        e.RecTop = c.top();
+        e.RecRight = c.right() + 1;
+        e.RecBottom = c.bottom() + 1;
+    }
+    const ScenePtr scene = MakePreviewScene(layout);
+    PreviewComposer composer(inputs, {}, PreviewComposer::PictureLoading::Blocking);
+    FramePtr full = Gradient(1920, 1080, 0);
+    composer.ComposeFrame(full, *scene); // also learns each input's own size
+    const MutableFramePtr expected = Nearest(*full, 960, 540);
+    FramePtr shown = Gradient(1920, 1080, 0);
+    composer.ComposeFrame(shown, *scene, QSize(960, 540));
+    ASSERT_EQ(shown->size(), QSize(960, 540));
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_EQ(readers[std::size_t(i)]->asked, QSize(960, 540)) << "input " << i;
+    }
+    double sum = 0.0;
+    int far = 0;
+    for (int y = 0; y < 540; ++y) {
+        for (int x = 0; x < 960; ++x) {
+            int largest = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const int a = int((shown->row(y)[x] >> shift) & 0xFFu);
+                const int b = int((expected->row(y)[x] >> shift) & 0xFFu);
+                largest = std::max(largest, std::abs(a - b));
+                sum += std::abs(a - b);
+            }
+            far += largest > 4 ? 1 : 0;
+        }
+    }
+    const double pixels = 960.0 * 540.0;
+    EXPECT_LE(far / pixels, 0.02) << "share of pixels off by more than 4 levels (edges only)";
+    EXPECT_LE(sum / (pixels * 4), 1.5) << "mean difference per channel";
 }
 
 struct ComposerFixture : ::testing::Test {

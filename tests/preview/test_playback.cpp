@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <map>
 #include <thread>
 
 #include "preview/composer.h"
@@ -95,6 +96,38 @@ TEST_F(WorkerFixture, AStepTurnsIntoPauseAfterAFrame) {
     worker.ThreadPlaybackExecute();
     EXPECT_EQ(worker.State().m_state, eState::eST_Pause);
     EXPECT_EQ(worker.State().m_dblFrameRequest, -1.0);
+}
+
+TEST(PlaybackWorker, ComposesAtTheShownSizeWithTheVideosAspectNeverAboveTheVideoSize) {
+    struct Case {
+        QSize shown;
+        QSize composed;
+    };
+    const Case cases[] = {
+        {{960, 540}, {960, 540}},     // a half-size panel
+        {{1000, 1000}, {1000, 563}},  // taller than the video's aspect: the width limits
+        {{2000, 300}, {533, 300}},    // wider: the height limits
+        {{3840, 2160}, {1920, 1080}}, // never more than the video size
+        {{0, 0}, {1920, 1080}},       // not known yet: the video size
+    };
+    auto background = std::make_shared<CountingBackground>();
+    PlaybackWorker worker(
+        background, {},
+        std::make_unique<PreviewComposer>(std::make_shared<InputSet>(), std::map<int, QString>{},
+                                          PreviewComposer::PictureLoading::Blocking),
+        TState(eState::eST_PlayFwd, -1.0, 0.0, 1.0, {}, true));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.shown.width() << "x" << c.shown.height());
+        EXPECT_EQ(PlaybackWorker::ComposedSize({1920, 1080}, c.shown), c.composed);
+        worker.SetShownSize(c.shown);
+        ASSERT_TRUE(worker.ThreadPlaybackExecute()); // the next frame follows at once
+        ASSERT_TRUE(worker.LatestFrame());
+        EXPECT_EQ(worker.LatestFrame()->size(), c.composed);
+        EXPECT_EQ(worker.composedSize(), c.composed);
+        EXPECT_EQ(worker.videoSize(), (VideoSize{1920, 1080})) << "the video size stays";
+        EXPECT_EQ(worker.LatestFrame()->row(c.composed.height() - 1)[c.composed.width() - 1],
+                  0xFFFFFFFFu);
+    }
 }
 
 TEST(PlaybackWorker, StopsPromptlyWhenRunning) {
@@ -203,6 +236,69 @@ TEST(PreviewEngine, APipMovedIsShownWithItsBorderInTheSameFrame) {
     // ...has the border there too, and none at the old place.
     EXPECT_EQ(pixel(703, 450), green);
     EXPECT_NE(pixel(103, 250), green);
+    engine.StopPreview();
+}
+
+// What the statistics line shows: the composed size follows the panel, frames made but never
+// taken by the surface count as dropped, and an input a visible PIP uses says why it gives no
+// picture.
+TEST(PreviewEngine, StatisticsFollowTheShownSizeCountDroppedFramesAndNameInputProblems) {
+    QTemporaryDir folder;
+    PreviewStartup startup = StartupIn(folder, 1);
+    startup.inputCount = 6;
+    QImage grey(1280, 720, QImage::Format_RGB32);
+    grey.fill(qRgb(128, 128, 128));
+    ASSERT_TRUE(grey.save(folder.filePath(QStringLiteral("checkerboard.png"))));
+    QFile junk(folder.filePath(QStringLiteral("junk.mp4")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    QFile settings(startup.settingsPath);
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(("[Inputs]\nStreviaInput2=" + folder.filePath(QStringLiteral("gone.mp4")) +
+                    "\nStreviaInput3=" + folder.filePath(QStringLiteral("gone.png")) +
+                    "\nStreviaInput4=" + folder.filePath(QStringLiteral("junk.mp4")) +
+                    "\nStreviaInput5=" + folder.filePath(QStringLiteral("unused.mp4")) + "\n")
+                       .toUtf8());
+    settings.close();
+
+    PreviewEngine engine;
+    engine.InitVideo(20); // 1280 x 720
+    engine.SetShownSize(QSize(640, 400));
+    TPipSetup layout = InitialPipSetup();
+    for (int i = 0; i < 4; ++i) { // inputs 1 (a test source), 2, 3 and 4; input 5 unused
+        layout[std::size_t(i)] = test::ShownPip(10 + 300 * i, 10, 280, 160, i + 1);
+    }
+    engine.PublishLayout(layout);
+    engine.StartPreview(startup);
+    engine.SetComposing(true);
+    const auto waitFor = [](const auto& done) { return test::WaitFor(done, 20s, 5ms); };
+
+    ASSERT_TRUE(waitFor([&] { return engine.Statistics().composed == QSize(640, 360); }));
+    ASSERT_TRUE(waitFor([&] { return engine.LatestFrame()->size() == QSize(640, 360); }));
+    EXPECT_EQ(engine.Statistics().video, (VideoSize{1280, 720}));
+    EXPECT_EQ(engine.videoSize(), (VideoSize{1280, 720}));
+    engine.SetShownSize(QSize(2560, 1440));
+    ASSERT_TRUE(waitFor([&] { return engine.Statistics().composed == QSize(1280, 720); }));
+
+    // Frames the surface does not take in time are dropped; those it takes are shown.
+    ASSERT_TRUE(waitFor([&] {
+        std::this_thread::sleep_for(50ms);
+        (void)engine.LatestFrame();
+        return engine.Statistics().dropped > 0;
+    }));
+    EXPECT_GT(engine.Statistics().shownFps, 0.0);
+
+    ASSERT_TRUE(waitFor([&] {
+        const PreviewStats stats = engine.Statistics();
+        return !stats.inputProblems[2].isEmpty() && !stats.inputProblems[4].isEmpty();
+    }));
+    const PreviewStats stats = engine.Statistics();
+    EXPECT_EQ(stats.inputProblems[1], QString()) << "a test source gives pictures";
+    EXPECT_EQ(stats.inputProblems[2], QStringLiteral("arquivo não encontrado"));
+    EXPECT_EQ(stats.inputProblems[3], QStringLiteral("arquivo não encontrado"));
+    EXPECT_EQ(stats.inputProblems[4], QStringLiteral("não pode ser decodificado"));
+    EXPECT_EQ(stats.inputProblems[5], QString()) << "no visible PIP uses it";
     engine.StopPreview();
 }
 

@@ -3,9 +3,11 @@
 #include <QRegularExpression>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "preview/media/ffmpeg_support.h"
 #include "preview/media/video_format.h"
@@ -47,6 +49,9 @@ struct FfmpegReader::State {
     std::atomic<std::int64_t> ioStartNs{0}; // steady time at which the current blocking call began
     std::atomic<int> targetWidth{0};
     std::atomic<int> targetHeight{0};
+    // Why the last run gave no picture (SourceProblem), None once a picture came.
+    std::atomic<int> problem{int(SourceProblem::None)};
+    const Clock::time_point openedAt = Clock::now();
 
     // What the reading thread and the callers share.
     struct Shared {
@@ -78,6 +83,7 @@ struct FfmpegReader::State {
     }
 
     void Publish(MutableFramePtr frame, std::optional<Clock::time_point> due) {
+        problem.store(int(SourceProblem::None), std::memory_order_relaxed);
         auto s = shared.Lock();
         s->latest = std::move(frame);
         ++s->sequence;
@@ -117,6 +123,15 @@ RunEnd RunSource(FfmpegReader::State& state) {
     DemuxContext demux;
     MarkIo(state);
     if (!demux.Open(state.url, &InterruptCallback, &state)) {
+        SourceProblem problem = SourceProblem::Undecodable;
+        if (demux.openError() == AVERROR(ENOENT)) {
+            problem = SourceProblem::Missing;
+        } else if (demux.openError() == AVERROR(EBUSY)) {
+            problem = SourceProblem::Busy;
+        } else if (demux.openError() != 0 && state.live) {
+            problem = SourceProblem::Stalled; // unreachable for now: it is tried again
+        }
+        state.problem.store(int(problem), std::memory_order_relaxed);
         return state.Aborted() ? RunEnd::Aborted : RunEnd::Failed;
     }
     state.shared.Write(
@@ -136,6 +151,9 @@ RunEnd RunSource(FfmpegReader::State& state) {
         AVFrame* decoded = nullptr;
         const DecodeResult result = demux.DecodeNext(decoded);
         if (result == DecodeResult::Error) {
+            if (framesTotal == 0) {
+                state.problem.store(int(SourceProblem::Undecodable), std::memory_order_relaxed);
+            }
             return state.Aborted() ? RunEnd::Aborted : RunEnd::Failed;
         }
         if (result == DecodeResult::EndOfStream) {
@@ -150,6 +168,9 @@ RunEnd RunSource(FfmpegReader::State& state) {
                 return RunEnd::Still;
             }
             if (framesTotal == 0 || !state.loop) {
+                if (framesTotal == 0) {
+                    state.problem.store(int(SourceProblem::Undecodable), std::memory_order_relaxed);
+                }
                 return framesTotal == 0 ? RunEnd::Failed : RunEnd::Ended;
             }
             if (pendingStill) {
@@ -286,7 +307,18 @@ namespace {
 
 using Shared = FfmpegReader::State::Shared;
 
-FramePtr LatestInSize(FfmpegReader::State& reader, Shared& state, const AVProps& format) {
+// A frame the reading thread has not converted to the size asked for yet (the first ones after
+// the size changed): scaled by the caller outside the state's lock, so that the reading thread,
+// which publishes under it, never waits for the scaling.
+struct PendingScale {
+    FramePtr source;
+    std::int64_t sequence = -1;
+    int width = 0;
+    int height = 0;
+};
+
+FramePtr LatestInSize(FfmpegReader::State& reader, Shared& state, const AVProps& format,
+                      PendingScale& pending) {
     // state's lock held by the caller
     if (!state.latest) {
         return nullptr;
@@ -296,22 +328,35 @@ FramePtr LatestInSize(FfmpegReader::State& reader, Shared& state, const AVProps&
         return nullptr;
     }
     const ResolvedFormat want = ResolveFormat(format);
+    // From the next decoded frame on, the reading thread converts straight to this size.
     reader.targetWidth.store(want.width, std::memory_order_relaxed);
     reader.targetHeight.store(want.height, std::memory_order_relaxed);
     if (want.width <= 0 || want.height <= 0 ||
         (state.latest->width() == want.width && state.latest->height() == want.height)) {
         return state.latest;
     }
-    if (state.convertedSequence != state.sequence || !state.converted ||
-        state.converted->width() != want.width || state.converted->height() != want.height) {
-        MutableFramePtr resized = state.latest->Resize(want.width, want.height);
-        if (resized) {
-            resized->Analyse();
-        }
-        state.converted = std::move(resized);
-        state.convertedSequence = state.sequence;
+    if (state.convertedSequence == state.sequence && state.converted &&
+        state.converted->width() == want.width && state.converted->height() == want.height) {
+        return state.converted;
     }
-    return state.converted;
+    pending = PendingScale{state.latest, state.sequence, want.width, want.height};
+    return nullptr;
+}
+
+// Scales a pending frame (no lock held) and keeps it for the next callers of the same frame.
+FramePtr ScalePending(FfmpegReader::State& reader, PendingScale& pending) {
+    MutableFramePtr resized = pending.source->Resize(pending.width, pending.height);
+    if (!resized) {
+        return nullptr;
+    }
+    resized->Analyse();
+    reader.shared.Write([&](Shared& state) {
+        if (state.sequence == pending.sequence) {
+            state.converted = resized;
+            state.convertedSequence = pending.sequence;
+        }
+    });
+    return resized;
 }
 
 // An image sequence gives each picture once: true when the newest picture had not been given yet;
@@ -337,7 +382,8 @@ FramePtr FfmpegReader::NextFrame() {
     if (reader.pull) {
         return TakePulledPicture(reader, *state) ? state->latest : nullptr;
     }
-    return LatestInSize(reader, *state, AVProps{});
+    PendingScale pending; // never needed for the frame's own size
+    return LatestInSize(reader, *state, AVProps{}, pending);
 }
 
 FramePtr FfmpegReader::FrameInFormat(const AVProps& format) {
@@ -345,8 +391,14 @@ FramePtr FfmpegReader::FrameInFormat(const AVProps& format) {
     if (!current) {
         return nullptr;
     }
-    auto state = current->shared.Lock();
-    return LatestInSize(*current, *state, format);
+    PendingScale pending;
+    {
+        auto state = current->shared.Lock();
+        if (FramePtr ready = LatestInSize(*current, *state, format, pending)) {
+            return ready;
+        }
+    }
+    return pending.source ? ScalePending(*current, pending) : nullptr;
 }
 
 FramePtr FfmpegReader::PlaybackFrame(const AVProps& format, double /*position*/) {
@@ -355,19 +407,25 @@ FramePtr FfmpegReader::PlaybackFrame(const AVProps& format, double /*position*/)
         return nullptr;
     }
     State& reader = *current;
-    auto state = reader.shared.Lock();
-    if (reader.pull) {
-        if (!TakePulledPicture(reader, *state)) {
+    PendingScale pending;
+    {
+        auto state = reader.shared.Lock();
+        if (reader.pull) {
+            if (!TakePulledPicture(reader, *state)) {
+                return nullptr;
+            }
+        } else if (state->sequence == state->playbackSequence && !state->still) {
             return nullptr;
         }
-    } else if (state->sequence == state->playbackSequence && !state->still) {
-        return nullptr;
+        FramePtr frame = LatestInSize(reader, *state, format, pending);
+        if (frame || pending.source) {
+            state->playbackSequence = state->sequence;
+        }
+        if (frame) {
+            return frame;
+        }
     }
-    FramePtr frame = LatestInSize(reader, *state, format);
-    if (frame) {
-        state->playbackSequence = state->sequence;
-    }
-    return frame;
+    return pending.source ? ScalePending(reader, pending) : nullptr;
 }
 
 std::optional<Clock::time_point> FfmpegReader::NextFrameDue() const {
@@ -376,6 +434,31 @@ std::optional<Clock::time_point> FfmpegReader::NextFrameDue() const {
         return std::nullopt;
     }
     return current->shared.Read([](const Shared& s) { return s.nextDue; });
+}
+
+SourceStatus FfmpegReader::Status() const {
+    const std::shared_ptr<State> current = CurrentState();
+    if (!current) {
+        return {};
+    }
+    SourceStatus status;
+    status.problem = SourceProblem(current->problem.load(std::memory_order_relaxed));
+    if (status.problem != SourceProblem::None && status.problem != SourceProblem::Stalled) {
+        return status;
+    }
+    const auto [since, waits] = current->shared.Read([&](const Shared& s) {
+        const bool hasFrame = s.latest != nullptr;
+        // A still picture or an image sequence does not go stale; a file or stream does.
+        return std::pair(hasFrame ? s.latestAt : current->openedAt, !s.still && !current->pull);
+    });
+    const double seconds = std::chrono::duration<double>(Clock::now() - since).count();
+    if (waits && seconds >= std::chrono::duration<double>(kStaleAfter).count()) {
+        status.problem = SourceProblem::Stalled;
+        status.secondsWithoutFrame = seconds;
+    } else if (status.problem == SourceProblem::Stalled) {
+        status.secondsWithoutFrame = seconds;
+    }
+    return status;
 }
 
 double FfmpegReader::Duration() const {

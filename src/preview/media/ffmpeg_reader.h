@@ -2,7 +2,9 @@
 // The reader of files, image sequences, streams and capture devices, on FFmpeg.
 //
 // Each reader runs one thread of its own that opens the source, decodes it and keeps the newest
-// frame ready as BGRA premultiplied. A file plays at its own rate; "loop=true" restarts it at its
+// frame ready as BGRA premultiplied, converted on that thread to the size last asked for (once per
+// decoded frame). A frame decoded before the size changed is scaled by the caller, outside the
+// lock the reading thread publishes under. A file plays at its own rate; "loop=true" restarts it at its
 // end. An image sequence ("*" in the name) is read on request: each NextFrame takes one picture and
 // the thread decodes the following one ahead. A stream or device that fails or stalls is opened
 // again every second until it comes back; meanwhile the reader gives no frame. A source that turns
@@ -31,6 +33,7 @@ public:
     FramePtr FrameInFormat(const AVProps& format) override;
     FramePtr PlaybackFrame(const AVProps& format, double position) override;
     std::optional<Clock::time_point> NextFrameDue() const override;
+    SourceStatus Status() const override;
     double Duration() const override;
     bool Close(std::chrono::milliseconds timeout) override;
     void CloseAsync() override;

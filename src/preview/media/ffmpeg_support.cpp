@@ -101,6 +101,7 @@ DemuxContext::~DemuxContext() {
 }
 
 bool DemuxContext::Open(const QString& url, int (*interrupt)(void*), void* opaque) {
+    m_openError = 0;
     m_format = avformat_alloc_context();
     if (m_format == nullptr) {
         return false;
@@ -149,7 +150,9 @@ bool DemuxContext::OpenBytes(const QByteArray& bytes, const QString& name) {
 
 bool DemuxContext::OpenFormat(const QByteArray& name, const AVInputFormat* inputFormat,
                               AVDictionary** options) {
-    if (avformat_open_input(&m_format, name.constData(), inputFormat, options) < 0) {
+    const int opened = avformat_open_input(&m_format, name.constData(), inputFormat, options);
+    m_openError = opened < 0 ? opened : 0;
+    if (opened < 0) {
         return false; // avformat_open_input freed the context
     }
     // The decoders that look into the streams get the same limit as the one that decodes them.

@@ -40,6 +40,9 @@ public:
     // Opens the bytes as a file named `name` would open (the bytes decide the format, the name's
     // extension where they do not). The bytes must outlive this object.
     bool OpenBytes(const QByteArray& bytes, const QString& name);
+    // Why the last Open failed to open the source at all (an AVERROR code); 0 when it opened it
+    // (a failure after that: the source holds nothing that can be decoded).
+    int openError() const { return m_openError; }
     // The next decoded picture, owned by this object until the next call.
     DecodeResult DecodeNext(AVFrame*& frame);
     // Back to the start of a file.
@@ -63,6 +66,7 @@ private:
     AVFrame* m_frame = nullptr;
     AVPacket* m_packet = nullptr;
     int m_stream = -1;
+    int m_openError = 0;
     bool m_draining = false;
 };
 

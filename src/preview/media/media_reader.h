@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -15,6 +16,21 @@
 namespace quorvel::media {
 
 using Clock = std::chrono::steady_clock;
+
+// Why a source gives no picture now.
+enum class SourceProblem : std::uint8_t {
+    None,        // it gives pictures (or is still opening)
+    Missing,     // the file does not exist
+    Stalled,     // no new frame for a while (see SourceStatus::secondsWithoutFrame)
+    Busy,        // the capture device is in use by another program
+    Undecodable, // it opened but holds nothing that can be decoded
+};
+
+struct SourceStatus {
+    SourceProblem problem = SourceProblem::None;
+    // Since the last frame came (or since opening, before the first), for Stalled.
+    double secondsWithoutFrame = 0.0;
+};
 
 class MediaReader {
 public:
@@ -37,6 +53,9 @@ public:
 
     // When the next frame is expected; empty when the source does not know.
     virtual std::optional<Clock::time_point> NextFrameDue() const { return std::nullopt; }
+
+    // Why the source gives no picture now; cheap (no waiting on the reader's thread).
+    virtual SourceStatus Status() const { return {}; }
 
     // Length in seconds; 0 for a live source, a picture or when not known yet.
     virtual double Duration() const = 0;
