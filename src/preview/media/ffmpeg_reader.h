@@ -4,9 +4,9 @@
 // Each reader runs one thread of its own that opens the source, decodes it and keeps the newest
 // frame ready as BGRA premultiplied, converted on that thread to the size last asked for (once per
 // decoded frame). A frame decoded before the size changed is scaled by the caller, outside the
-// lock the reading thread publishes under. A file plays at its own rate; "loop=true" restarts it at its
-// end. An image sequence ("*" in the name) is read on request: each NextFrame takes one picture and
-// the thread decodes the following one ahead. A stream or device that fails or stalls is opened
+// lock the reading thread publishes under. A file plays at its own rate; "loop=true" restarts it at
+// its end. An image sequence ("*" in the name) is read on request: each NextFrame takes one picture
+// and the thread decodes the following one ahead. A stream or device that fails or stalls is opened
 // again every second until it comes back; meanwhile the reader gives no frame. A source that turns
 // out to hold one picture keeps that picture.
 //
