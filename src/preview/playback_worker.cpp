@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <thread>
 
+#include "preview/media/video_format.h"
 #include "util/synchronized.h"
 
 namespace quorvel {
@@ -19,6 +20,7 @@ struct PlaybackWorker::Core {
     std::atomic<bool> closing{false};
     std::atomic<bool> stop{false};
     std::atomic<bool> framePending{false};
+    bool backgroundAtComposedSize = false;      // set before the thread starts
     std::atomic<std::uint64_t> videoSize{0};    // width << 32 | height
     std::atomic<std::uint64_t> shownSize{0};    // the same; 0: not known
     std::atomic<std::uint64_t> composedSize{0}; // the same
@@ -64,7 +66,19 @@ struct PlaybackWorker::Core {
             return false;
         }
         const double frameRequest = state.Read([](const TState& s) { return s.m_dblFrameRequest; });
-        media::FramePtr frame = background->PlaybackFrame(backgroundFormat, frameRequest);
+        // With a format that names the video size, the background can be asked straight in the
+        // size the frame is composed at; the video size is then the format's.
+        media::AVProps ask = backgroundFormat;
+        const media::ResolvedFormat full = media::ResolveFormat(backgroundFormat);
+        QSize asked;
+        if (backgroundAtComposedSize && full.width > 0 && full.height > 0) {
+            asked = ComposedSize(VideoSize{full.width, full.height}, Unpack(shownSize.load()));
+            ask.width = asked.width();
+            ask.height = asked.height();
+            ask.rowBytes = 0;
+            ask.framesPerSecond = full.framesPerSecond;
+        }
+        media::FramePtr frame = background->PlaybackFrame(ask, frameRequest);
         if (!frame) {
             Pause(NextPause());
             return false;
@@ -75,7 +89,11 @@ struct PlaybackWorker::Core {
             }
         });
         CountLate();
-        const VideoSize video{frame->width(), frame->height()};
+        // A reader that gave another size than the one asked keeps telling the video size by its
+        // frames, as every background does without a known format.
+        const VideoSize video = asked.isValid() && frame->size() == asked
+                                    ? VideoSize{full.width, full.height}
+                                    : VideoSize{frame->width(), frame->height()};
         const QSize composed = ComposedSize(video, Unpack(shownSize.load()));
         const ScenePtr sceneNow = scene.Get(); // the one snapshot this frame is composed from
         if (composing.load() && sceneNow && composer) {
@@ -183,6 +201,10 @@ void PlaybackWorker::SetClosing(bool closing) {
 void PlaybackWorker::PublishScene(ScenePtr scene) {
     // The old scene is released here (when the worker holds it no more), outside the lock.
     m_core->scene.Set(std::move(scene));
+}
+
+void PlaybackWorker::AskBackgroundAtComposedSize(bool on) {
+    m_core->backgroundAtComposedSize = on;
 }
 
 void PlaybackWorker::SetShownSize(QSize shown) {

@@ -88,6 +88,10 @@ public:
     // Any thread. The size the preview is shown at, in device pixels: the frames are composed at
     // ComposedSize(video, shown) from the next one on (an empty size: at the video size).
     void SetShownSize(QSize shown);
+    // Window thread, before Start. The background is asked for in the composed size rather than
+    // the video size (when its format names a size): only for a background reader of its own, not
+    // one that also gives a PIP its pictures at another size.
+    void AskBackgroundAtComposedSize(bool on);
 
     // Any thread.
     media::FramePtr LatestFrame() const;

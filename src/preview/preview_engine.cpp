@@ -100,6 +100,7 @@ void PreviewEngine::StartPreview(const PreviewStartup& startup) {
     m_worker->SetComposing(m_bStartPIP);
     m_worker->SetClosing(m_bClosing);
     m_worker->SetShownSize(m_shownSize);
+    m_worker->AskBackgroundAtComposedSize(!m_backgroundIsInput);
     m_worker->Start();
 }
 
