@@ -1,6 +1,7 @@
 #include "preview/playback_worker.h"
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <thread>
 
@@ -124,7 +125,7 @@ struct PlaybackWorker::Core {
         if (lastArrival != media::Clock::time_point{} && rate > 0.0) {
             const double gap = std::chrono::duration<double>(now - lastArrival).count() * rate;
             // A frame counts as missing once the gap passes one and a half frame times.
-            const auto missing = std::int64_t(gap + 0.5) - 1;
+            const auto missing = std::int64_t(std::llround(gap)) - 1;
             if (missing > 0) {
                 lateFrames.fetch_add(missing);
             }
