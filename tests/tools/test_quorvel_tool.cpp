@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,8 +12,10 @@
 #include <cstring>
 
 #include "core/presets.h"
+#include "core/scale_layout.h"
 #include "storage/layout_json.h"
 #include "storage/template_file.h"
+#include "support/pip_fixtures.h"
 #include "support/temp_home.h"
 
 using namespace quorvel;
@@ -202,4 +205,68 @@ TEST_F(QuorvelTool, BadInputSaysWhatIsWrongAndWritesNothing) {
         EXPECT_FALSE(QFile::exists(file)) << c.mentions;
         EXPECT_FALSE(QFile::exists(missing)) << c.mentions;
     }
+}
+
+TEST_F(QuorvelTool, ScaleConvertsOneTemplateOrAWholeSetAndOverwritesOnlyWhenAsked) {
+    const QString folder = home.Path() + QStringLiteral("/set");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const VideoSize from{1920, 1080};
+    const VideoSize to{1280, 720};
+    TPipSetup layout = InitialPipSetup();
+    ApplyLayoutButton(*FindPreset(QStringLiteral("Button4")), {1, 2, 3, 4}, from, layout);
+    layout[0].Border = 6;
+    layout[2].Padding[2] = 0x77; // a byte no reader looks at
+    auto path = [&](int slot, VideoSize size) {
+        return folder + u'/' + TemplateFileName(slot, 2, size);
+    };
+    SaveTemplatePath(path(1, from), layout);
+    SaveTemplatePath(path(3, from), layout);
+    SaveTemplatePath(path(3, to), InitialPipSetup()); // already converted once
+    TPipSetup expected = layout;
+    ScaleLayout(expected, from, to);
+
+    // One file.
+    const ToolRun one =
+        Tool({QStringLiteral("template"), QStringLiteral("scale"), path(1, from),
+              QStringLiteral("--from"), QStringLiteral("1920x1080"), QStringLiteral("--to"),
+              QStringLiteral("1280x720"), QStringLiteral("--out"), file});
+    ASSERT_EQ(one.code, 0) << one.err.toStdString();
+    TPipSetup read = InitialPipSetup();
+    ASSERT_TRUE(LoadTemplatePath(file, read));
+    EXPECT_EQ(test::Bytes(read), test::Bytes(expected));
+
+    // The set: an existing target is refused by name and nothing is written.
+    const QStringList set = {QStringLiteral("template"), QStringLiteral("scale-set"),
+                             QStringLiteral("--folder"), folder,
+                             QStringLiteral("--set"),    QStringLiteral("2"),
+                             QStringLiteral("--from"),   QStringLiteral("1920x1080"),
+                             QStringLiteral("--to"),     QStringLiteral("1280x720")};
+    const ToolRun refused = Tool(set);
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_TRUE(refused.err.contains(TemplateFileName(3, 2, to).toUtf8())) << refused.err.data();
+    EXPECT_EQ(refused.err.count('\n'), 1);
+    EXPECT_FALSE(QFile::exists(path(1, to)));
+
+    const ToolRun done = Tool(set + QStringList{QStringLiteral("--overwrite")});
+    ASSERT_EQ(done.code, 0) << done.err.toStdString();
+    EXPECT_EQ(done.out, (path(1, to) + u'\n' + path(3, to) + u'\n').toUtf8());
+    for (int slot : {1, 3}) {
+        ASSERT_TRUE(LoadTemplatePath(path(slot, to), read));
+        EXPECT_EQ(test::Bytes(read), test::Bytes(expected)) << slot;
+    }
+    EXPECT_FALSE(QFile::exists(path(2, to))); // no source, no target
+
+    // A file that is not a whole template, and the same size twice.
+    QFile shortFile(path(4, from));
+    ASSERT_TRUE(shortFile.open(QIODevice::WriteOnly));
+    shortFile.write(QByteArray(100, '\0'));
+    shortFile.close();
+    const ToolRun partial = Tool(set + QStringList{QStringLiteral("--overwrite")});
+    EXPECT_EQ(partial.code, 2);
+    EXPECT_TRUE(partial.err.contains("not a whole template")) << partial.err.data();
+    const ToolRun same =
+        Tool({QStringLiteral("template"), QStringLiteral("scale"), path(1, from),
+              QStringLiteral("--from"), QStringLiteral("1920x1080"), QStringLiteral("--to"),
+              QStringLiteral("1920x1080"), QStringLiteral("--out"), file});
+    EXPECT_EQ(same.code, 2);
 }

@@ -1,6 +1,7 @@
 // preset, template, adjust and handoff: the layout commands.
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -9,10 +10,12 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <vector>
 
 #include "commands.h"
 #include "core/adjust.h"
 #include "core/presets.h"
+#include "core/scale_layout.h"
 #include "storage/handoff.h"
 #include "storage/layout_json.h"
 #include "storage/template_file.h"
@@ -41,15 +44,16 @@ std::optional<int> ParseInt(const QString& text) {
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
-int RequireSize(const QCommandLineParser& parser, VideoSize& video) {
-    if (!parser.isSet(QStringLiteral("size"))) {
-        return Fail(QStringLiteral("--size WxH is required"));
+int RequireSize(const QCommandLineParser& parser, VideoSize& video,
+                const QString& option = QStringLiteral("size")) {
+    if (!parser.isSet(option)) {
+        return Fail(QStringLiteral("--%1 WxH is required").arg(option));
     }
-    const auto size = ParseSize(parser.value(QStringLiteral("size")));
+    const auto size = ParseSize(parser.value(option));
     if (!size) {
         return Fail(
-            QStringLiteral("--size must be WxH with positive numbers, e.g. 1920x1080 (got \"%1\")")
-                .arg(parser.value(QStringLiteral("size"))));
+            QStringLiteral("--%1 must be WxH with positive numbers, e.g. 1920x1080 (got \"%2\")")
+                .arg(option, parser.value(option)));
     }
     video = {size->width(), size->height()};
     return kExitOk;
@@ -126,6 +130,123 @@ int TemplateName(const QStringList& args) {
     return kExitOk;
 }
 
+// The two video sizes of a conversion, which must differ.
+int RequireFromTo(const QCommandLineParser& parser, VideoSize& from, VideoSize& to) {
+    if (const int rc = RequireSize(parser, from, QStringLiteral("from")); rc != kExitOk) {
+        return rc;
+    }
+    if (const int rc = RequireSize(parser, to, QStringLiteral("to")); rc != kExitOk) {
+        return rc;
+    }
+    if (from == to) {
+        return Fail(QStringLiteral("--from and --to are the same size: nothing to convert"));
+    }
+    return kExitOk;
+}
+
+// A whole template only: a file of another length is not one the switcher wrote.
+int ReadWholeTemplate(const QString& path, TPipSetup& setup) {
+    if (const int rc = ReadTemplate(path, setup); rc != kExitOk) {
+        return rc;
+    }
+    if (QFileInfo(path).size() != static_cast<qint64>(kPipSetupSize)) {
+        return Fail(QStringLiteral("\"%1\" is not a whole template (%2 bytes, not %3)")
+                        .arg(path)
+                        .arg(QFileInfo(path).size())
+                        .arg(kPipSetupSize));
+    }
+    return kExitOk;
+}
+
+int TemplateScale(const QStringList& args) {
+    QCommandLineParser parser;
+    parser.addOptions({{QStringLiteral("from"), QString(), QStringLiteral("WxH")},
+                       {QStringLiteral("to"), QString(), QStringLiteral("WxH")},
+                       {QStringLiteral("out"), QString(), QStringLiteral("FILE")}});
+    parser.addPositionalArgument(QStringLiteral("file"), QString());
+    if (const QString error = Parse(parser, args); !error.isEmpty()) {
+        return Fail(error);
+    }
+    if (parser.positionalArguments().size() != 1 || !parser.isSet(QStringLiteral("out"))) {
+        return Fail(QStringLiteral("usage: template scale FILE --from WxH --to WxH --out FILE"));
+    }
+    VideoSize from;
+    VideoSize to;
+    if (const int rc = RequireFromTo(parser, from, to); rc != kExitOk) {
+        return rc;
+    }
+    TPipSetup setup = InitialPipSetup();
+    if (const int rc = ReadWholeTemplate(parser.positionalArguments().first(), setup);
+        rc != kExitOk) {
+        return rc;
+    }
+    ScaleLayout(setup, from, to);
+    return WriteTemplate(parser.value(QStringLiteral("out")), setup);
+}
+
+int TemplateScaleSet(const QStringList& args) {
+    QCommandLineParser parser;
+    parser.addOptions({{QStringLiteral("folder"), QString(), QStringLiteral("DIR")},
+                       {QStringLiteral("set"), QString(), QStringLiteral("N")},
+                       {QStringLiteral("from"), QString(), QStringLiteral("WxH")},
+                       {QStringLiteral("to"), QString(), QStringLiteral("WxH")},
+                       {QStringLiteral("overwrite"), QString()}});
+    if (const QString error = Parse(parser, args); !error.isEmpty()) {
+        return Fail(error);
+    }
+    if (!parser.isSet(QStringLiteral("folder")) || !parser.positionalArguments().isEmpty()) {
+        return Fail(QStringLiteral("usage: template scale-set --folder DIR --set N --from WxH "
+                                   "--to WxH [--overwrite]"));
+    }
+    const auto set = ParseInt(parser.value(QStringLiteral("set")));
+    if (!set || *set < 1 || *set > 26) {
+        return Fail(QStringLiteral("--set must be a number from 1 to 26"));
+    }
+    VideoSize from;
+    VideoSize to;
+    if (const int rc = RequireFromTo(parser, from, to); rc != kExitOk) {
+        return rc;
+    }
+    const QDir folder(parser.value(QStringLiteral("folder")));
+    // Everything is read and checked before anything is written.
+    struct Slot {
+        QString target;
+        TPipSetup setup;
+    };
+    std::vector<Slot> converted;
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        const QString source = folder.filePath(TemplateFileName(slot, *set, from));
+        if (!QFileInfo::exists(source)) {
+            continue;
+        }
+        Slot one{folder.filePath(TemplateFileName(slot, *set, to)), InitialPipSetup()};
+        if (const int rc = ReadWholeTemplate(source, one.setup); rc != kExitOk) {
+            return rc;
+        }
+        if (QFileInfo::exists(one.target) && !parser.isSet(QStringLiteral("overwrite"))) {
+            return Fail(QStringLiteral("\"%1\" exists already; nothing was written (--overwrite "
+                                       "replaces it)")
+                            .arg(one.target));
+        }
+        ScaleLayout(one.setup, from, to);
+        converted.push_back(std::move(one));
+    }
+    if (converted.empty()) {
+        return Fail(QStringLiteral("no template of set %1 at %2x%3 in \"%4\"")
+                        .arg(*set)
+                        .arg(from.width)
+                        .arg(from.height)
+                        .arg(folder.path()));
+    }
+    for (const Slot& slot : converted) {
+        if (const int rc = WriteTemplate(slot.target, slot.setup); rc != kExitOk) {
+            return rc;
+        }
+        Print(slot.target.toUtf8() + '\n');
+    }
+    return kExitOk;
+}
+
 } // namespace
 
 int RunPreset(const QStringList& args) {
@@ -177,7 +298,7 @@ int RunPreset(const QStringList& args) {
 
 int RunTemplate(const QStringList& args) {
     if (args.isEmpty()) {
-        return Fail(QStringLiteral("usage: template show|write|name ..."));
+        return Fail(QStringLiteral("usage: template show|write|name|scale|scale-set ..."));
     }
     const QString& sub = args.first();
     const QStringList rest = args.mid(1);
@@ -190,7 +311,15 @@ int RunTemplate(const QStringList& args) {
     if (sub == QLatin1String("name")) {
         return TemplateName(rest);
     }
-    return Fail(QStringLiteral("unknown template command \"%1\" (show, write or name)").arg(sub));
+    if (sub == QLatin1String("scale")) {
+        return TemplateScale(rest);
+    }
+    if (sub == QLatin1String("scale-set")) {
+        return TemplateScaleSet(rest);
+    }
+    return Fail(QStringLiteral("unknown template command \"%1\" (show, write, name, scale or "
+                               "scale-set)")
+                    .arg(sub));
 }
 
 int RunAdjust(const QStringList& args) {
