@@ -1,7 +1,8 @@
 #pragma once
 // A value that lives together with the mutex guarding it: it can only be reached while the mutex
-// is held, through Read/Write with a function, or through a lock-holding accessor object. Reads
-// share the lock (std::shared_mutex); writes hold it alone.
+// is held, through Read/Write with a function, or through a lock-holding accessor object. Reads and
+// writes take the one mutex in turn: the work under it is a copy of a pointer or a few fields, and
+// no reader can keep a writer out (a shared lock that prefers readers does, on Windows).
 //
 //   Synchronized<std::vector<int>> numbers;
 //   numbers.Write([](std::vector<int>& v) { v.push_back(1); });
@@ -12,7 +13,6 @@
 // or call out into code that may take another Synchronized's lock.
 
 #include <mutex>
-#include <shared_mutex>
 #include <type_traits>
 #include <utility>
 
@@ -21,35 +21,35 @@ namespace quorvel {
 template <typename T>
 class Synchronized {
 public:
-    // Holds the lock alone while it lives; gives the value for reading and writing.
+    // Holds the lock while it lives; gives the value for reading and writing.
     class Locked {
     public:
         T& operator*() { return *m_value; }
         T* operator->() { return m_value; }
         // The held lock, for a condition variable (std::condition_variable_any) to wait on.
-        std::unique_lock<std::shared_mutex>& lock() { return m_lock; }
+        std::unique_lock<std::mutex>& lock() { return m_lock; }
 
     private:
         friend class Synchronized;
-        Locked(std::shared_mutex& mutex, T& value)
+        Locked(std::mutex& mutex, T& value)
             : m_lock(mutex)
             , m_value(&value) {}
-        std::unique_lock<std::shared_mutex> m_lock;
+        std::unique_lock<std::mutex> m_lock;
         T* m_value;
     };
 
-    // Shares the lock with other readers while it lives; gives the value for reading only.
-    class SharedLocked {
+    // Holds the lock while it lives; gives the value for reading only.
+    class ReadLocked {
     public:
         const T& operator*() const { return *m_value; }
         const T* operator->() const { return m_value; }
 
     private:
         friend class Synchronized;
-        SharedLocked(std::shared_mutex& mutex, const T& value)
+        ReadLocked(std::mutex& mutex, const T& value)
             : m_lock(mutex)
             , m_value(&value) {}
-        std::shared_lock<std::shared_mutex> m_lock;
+        std::unique_lock<std::mutex> m_lock;
         const T* m_value;
     };
 
@@ -62,39 +62,39 @@ public:
     Synchronized(const Synchronized&) = delete;
     Synchronized& operator=(const Synchronized&) = delete;
 
-    // fn(const T&) under the shared lock; returns what fn returns.
+    // fn(const T&) under the lock; returns what fn returns.
     template <typename Fn>
     decltype(auto) Read(Fn&& fn) const {
-        std::shared_lock lock(m_mutex);
+        std::lock_guard lock(m_mutex);
         return std::forward<Fn>(fn)(std::as_const(m_value));
     }
 
-    // fn(T&) under the exclusive lock; returns what fn returns.
+    // fn(T&) under the lock; returns what fn returns.
     template <typename Fn>
     decltype(auto) Write(Fn&& fn) {
-        std::unique_lock lock(m_mutex);
+        std::lock_guard lock(m_mutex);
         return std::forward<Fn>(fn)(m_value);
     }
 
-    // A copy of the value, taken under the shared lock.
+    // A copy of the value, taken under the lock.
     T Get() const {
-        std::shared_lock lock(m_mutex);
+        std::lock_guard lock(m_mutex);
         return m_value;
     }
 
     // Replaces the value; the old one is destroyed after the lock is released.
     void Set(T value) {
         {
-            std::unique_lock lock(m_mutex);
+            std::lock_guard lock(m_mutex);
             std::swap(m_value, value);
         }
     }
 
     Locked Lock() { return Locked(m_mutex, m_value); }
-    SharedLocked LockShared() const { return SharedLocked(m_mutex, m_value); }
+    ReadLocked LockReadOnly() const { return ReadLocked(m_mutex, m_value); }
 
 private:
-    mutable std::shared_mutex m_mutex;
+    mutable std::mutex m_mutex;
     T m_value{};
 };
 

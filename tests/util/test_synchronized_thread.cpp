@@ -48,8 +48,8 @@ TEST(Synchronized, WritersAndReadersNeverSeeAHalfDoneChange) {
                     ++torn;
                 }
             });
-            const auto shared = pair.LockShared();
-            if (shared->a != shared->b) {
+            const auto held = pair.LockReadOnly();
+            if (held->a != held->b) {
                 ++torn;
             }
         }

@@ -9,14 +9,25 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/linux" "$work/windows"
 
-# run SIDE ARGS...: the tool of that side, in that side's folder.
+# run SIDE ARGS...: the tool of that side, in that side's folder, reading RUN_INPUT (a file; none by
+# default) as standard input. A Wine process that fails is run once more (on a loaded machine a
+# Wine start now and then fails before the program runs); a tool that fails twice, or a Linux tool
+# that fails, ends the run with the command named.
 run() {
     local side=$1
+    local input=${RUN_INPUT:-/dev/null}
     shift
     if [ "$side" = linux ]; then
-        (cd "$work/linux" && "$linux_tool" "$@")
+        (cd "$work/linux" && "$linux_tool" "$@" <"$input") || { echo "failed: linux $*" >&2; exit 1; }
     else
-        (cd "$work/windows" && wine "$windows_tool" "$@" | tr -d '\r')
+        local attempt
+        for attempt in 1 2; do
+            if (cd "$work/windows" && wine "$windows_tool" "$@" <"$input" | tr -d '\r'); then
+                return 0
+            fi
+            echo "wine run $attempt failed: $*" >&2
+        done
+        exit 1
     fi
 }
 
@@ -34,7 +45,7 @@ for side in linux windows; do
         for size in "${sizes[@]}"; do
             file="t${p}_${size}.DAT"
             run "$side" preset "${presets[$p]}" --size "$size" --inputs 4,3,2,1 >"$work/$side/$file.json"
-            run "$side" template write "$file" <"$work/$side/$file.json"
+            RUN_INPUT="$work/$side/$file.json" run "$side" template write "$file"
             for row in "${edits[@]}"; do
                 read -r pip mode step op repeat <<<"$row"
                 run "$side" adjust "$file" --pip "$pip" --size "$size" --op "$op" --mode "$mode" \
