@@ -17,6 +17,7 @@
 #include <ctime>
 #include <vector>
 
+#include "four_pips.h"
 #include "preview/borders.h"
 #include "preview/compose_frame.h"
 #include "preview/composer.h"
@@ -281,21 +282,8 @@ void BM_PlaybackCycleFourTestSources1080p(benchmark::State& state) {
     }
     PreviewComposer composer(inputs, {}, PreviewComposer::PictureLoading::Blocking);
     media::TestSourceReader background(5);
-    TPipSetup setup = InitialPipSetup();
-    for (int i = 0; i < 4; ++i) {
-        TPipEntry& e = setup[std::size_t(i)];
-        e.InputIndex = i + 1;
-        e.Visible = 1;
-        e.Border = 6;
-        e.PosX = kTargets[i].x();
-        e.PosY = kTargets[i].y();
-        e.Width = kTargets[i].width();
-        e.Height = kTargets[i].height();
-        e.RecLeft = kSources[i].left();
-        e.RecTop = kSources[i].top();
-        e.RecRight = kSources[i].right() + 1;
-        e.RecBottom = kSources[i].bottom() + 1;
-    }
+    const TPipSetup setup = bench::FourPips(std::to_array(kTargets), std::to_array(kSources), 6,
+                                            InitialPipSetup()[0].BorderColor);
     const ScenePtr scene = MakePreviewScene(setup);
     for (auto _ : state) {
         FramePtr frame = background.FrameInFormat(format);

@@ -26,6 +26,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "four_pips.h"
 #include "preview/preview_engine.h"
 #include "util/process_cpu.h"
 
@@ -98,27 +99,10 @@ QString WriteHandoff(const QTemporaryDir& folder) {
 }
 
 TPipSetup Layout() {
-    const QRect targets[4] = {
-        {0, 0, 960, 540}, {960, 0, 960, 540}, {0, 540, 960, 540}, {1184, 630, 640, 360}};
-    const QRect crops[4] = {
-        {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, {480, 0, 960, 1080}, {18, 10, 1884, 1060}};
-    TPipSetup setup = InitialPipSetup();
-    for (int i = 0; i < 4; ++i) {
-        TPipEntry& e = setup[std::size_t(i)];
-        e.InputIndex = i + 1;
-        e.Visible = 1;
-        e.Border = 6;
-        e.BorderColor = 0x00D7FF;
-        e.PosX = targets[i].x();
-        e.PosY = targets[i].y();
-        e.Width = targets[i].width();
-        e.Height = targets[i].height();
-        e.RecLeft = crops[i].left();
-        e.RecTop = crops[i].top();
-        e.RecRight = crops[i].right() + 1;
-        e.RecBottom = crops[i].bottom() + 1;
-    }
-    return setup;
+    return bench::FourPips(
+        {QRect{0, 0, 960, 540}, {960, 0, 960, 540}, {0, 540, 960, 540}, {1184, 630, 640, 360}},
+        {QRect{0, 0, 1920, 1080}, {0, 0, 1920, 1080}, {480, 0, 960, 1080}, {18, 10, 1884, 1060}}, 6,
+        0x00D7FF);
 }
 
 // The panel's picture: the frame fitted into the panel, letterboxed, smoothly scaled.
