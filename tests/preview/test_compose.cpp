@@ -189,6 +189,37 @@ MutableFramePtr Gradient(int w, int h, int seed, std::uint32_t alpha = 255) {
 }
 
 // The frame stretched to w x h by the nearest pixel, the filter the shown-size composition uses.
+// How two frames of the same size differ, channel by channel: the sum of every difference, the
+// pixels whose largest channel difference passes 4 levels (edges), and the sum over the others.
+struct Difference {
+    double sum = 0.0;
+    double nearSum = 0.0;
+    int far = 0;
+};
+
+Difference Compare(const MediaFrame& got, const MediaFrame& want) {
+    Difference d;
+    for (int y = 0; y < got.height(); ++y) {
+        for (int x = 0; x < got.width(); ++x) {
+            int largest = 0;
+            int pixelSum = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const int a = int((got.row(y)[x] >> shift) & 0xFFu);
+                const int b = int((want.row(y)[x] >> shift) & 0xFFu);
+                largest = std::max(largest, std::abs(a - b));
+                pixelSum += std::abs(a - b);
+            }
+            d.sum += pixelSum;
+            if (largest > 4) {
+                ++d.far;
+            } else {
+                d.nearSum += pixelSum;
+            }
+        }
+    }
+    return d;
+}
+
 MutableFramePtr Nearest(const MediaFrame& f, int w, int h) {
     MutableFramePtr out = MediaFrame::CreateUninitialised(w, h);
     for (int y = 0; y < h; ++y) {
@@ -235,27 +266,7 @@ TEST(ComposeFast, AtTheShownSizeItShowsWhatTheFullFrameScaledDownShows) {
     const MutableFramePtr composed = MediaFrame::Create(960, 540);
     ComposeFast(LayersAtShownSize(layers, video, shown), *composed);
 
-    double sum = 0.0;
-    double nearSum = 0.0;
-    int far = 0;
-    for (int y = 0; y < 540; ++y) {
-        for (int x = 0; x < 960; ++x) {
-            int largest = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                const int a = int((composed->row(y)[x] >> shift) & 0xFFu);
-                const int b = int((expected->row(y)[x] >> shift) & 0xFFu);
-                largest = std::max(largest, std::abs(a - b));
-                sum += std::abs(a - b);
-            }
-            far += largest > 4 ? 1 : 0;
-            if (largest <= 4) {
-                for (int shift = 0; shift < 32; shift += 8) {
-                    nearSum += std::abs(int((composed->row(y)[x] >> shift) & 0xFFu) -
-                                        int((expected->row(y)[x] >> shift) & 0xFFu));
-                }
-            }
-        }
-    }
+    const auto [sum, nearSum, far] = Compare(*composed, *expected);
     const double pixels = 960.0 * 540.0;
     // Away from the edges: a level or two at most, a small fraction of a level on average.
     EXPECT_LE(nearSum / ((pixels - far) * 4), 0.25) << "mean difference away from edges";
@@ -381,20 +392,9 @@ TEST(PreviewComposer, AtTheShownSizeAsksEachInputSmallerAndMapsItsCrop) {
     for (int i = 1; i <= 4; ++i) {
         EXPECT_EQ(readers[std::size_t(i)]->asked, QSize(960, 540)) << "input " << i;
     }
-    double sum = 0.0;
-    int far = 0;
-    for (int y = 0; y < 540; ++y) {
-        for (int x = 0; x < 960; ++x) {
-            int largest = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                const int a = int((shown->row(y)[x] >> shift) & 0xFFu);
-                const int b = int((expected->row(y)[x] >> shift) & 0xFFu);
-                largest = std::max(largest, std::abs(a - b));
-                sum += std::abs(a - b);
-            }
-            far += largest > 4 ? 1 : 0;
-        }
-    }
+    const Difference diff = Compare(*shown, *expected);
+    const double sum = diff.sum;
+    const int far = diff.far;
     const double pixels = 960.0 * 540.0;
     EXPECT_LE(far / pixels, 0.02) << "share of pixels off by more than 4 levels (edges only)";
     EXPECT_LE(sum / (pixels * 4), 1.5) << "mean difference per channel";
