@@ -10,6 +10,7 @@
 #include "preview/media/frame_factory.h"
 #include "preview/media/video_format.h"
 #include "preview/preview_log.h"
+#include "util/detached_threads.h"
 #include "util/helpers.h"
 #include "util/image/image_tools.h"
 #include "util/synchronized.h"
@@ -176,7 +177,7 @@ void PreviewComposer::SetUpBack(const PreviewScene& scene, QSize video) {
             load();
         } else {
             try {
-                std::thread(load).detach();
+                StartDetachedThread(load);
             } catch (const std::system_error& e) {
                 qCWarning(lcPreview).noquote()
                     << "no thread for loading the back picture" << name << "(" << e.what()

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
-#include <thread>
 
 #include "preview/media/video_format.h"
+#include "util/detached_threads.h"
 #include "util/synchronized.h"
 
 namespace quorvel {
@@ -183,7 +183,7 @@ void PlaybackWorker::Start() {
         return;
     }
     m_core->enabled.store(true);
-    std::thread([core = m_core] { core->Run(); }).detach();
+    StartDetachedThread([core = m_core] { core->Run(); });
     m_started = true;
 }
 

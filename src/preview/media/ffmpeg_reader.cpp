@@ -6,12 +6,12 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
-#include <thread>
 #include <utility>
 
 #include "preview/media/ffmpeg_support.h"
 #include "preview/media/video_format.h"
 #include "preview/preview_log.h"
+#include "util/detached_threads.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -293,7 +293,7 @@ bool FfmpegReader::Open(const QString& url, const QString& options) {
     state->pull = url.contains(u'*');
     state->live = IsLiveSourceName(url);
     try {
-        std::thread(ThreadMain, state).detach();
+        StartDetachedThread([state] { ThreadMain(state); });
     } catch (const std::system_error& e) {
         qCWarning(lcPreview).noquote()
             << "no reading thread for source" << url << "(" << e.what() << "): it gives no frames";

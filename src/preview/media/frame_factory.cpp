@@ -9,11 +9,11 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "preview/media/ffmpeg_support.h"
 #include "preview/media/video_format.h"
+#include "util/detached_threads.h"
 
 namespace quorvel::media {
 
@@ -133,13 +133,13 @@ bool PictureReader::Open(const QString& url, const QString& /*options*/) {
     CloseAsync();
     auto state = std::make_shared<State>();
     try {
-        std::thread([state, url] {
+        StartDetachedThread([state, url] {
             FramePtr picture = LoadPicture(url);
             std::lock_guard lock(state->mutex);
             state->picture = std::move(picture);
             state->finished = true;
             state->done.notify_all();
-        }).detach();
+        });
     } catch (const std::system_error&) {
         return false;
     }
