@@ -207,6 +207,13 @@ private:
     void CopyPipLook();
     void PastePipLook();
 
+    // The drawing order and exchanging PIPs (frm_quorvel_order.cpp).
+    void BuildOrderMenu(QMenu* menu);
+    void UpdateOrderActions();
+    void MovePipInOrder(bool forward);
+    void SwapSelectedPipWith(int pip, bool inputsOnly);
+    void PipsExchanged(int select); // the record changed; `select` is the PIP to show
+
     // Window geometry, preview proportions and the video size (frm_quorvel_geometry.cpp).
     void LoadWindowGeometry();
     void ApplyWindowGeometry();
@@ -291,6 +298,10 @@ private:
     QAction* m_undoAction = nullptr;
     QAction* m_redoAction = nullptr;
     QAction* m_pasteAction = nullptr;
+    QAction* m_forwardAction = nullptr;
+    QAction* m_backwardAction = nullptr;
+    std::array<QAction*, kPipCount> m_swapActions{};
+    std::array<QAction*, kPipCount> m_swapInputActions{};
     QMessageBox* m_saveCheckBox = nullptr; // the list of problems shown before a save
     QLabel* m_statsLine = nullptr;
     QTimer* m_statsTimer = nullptr;

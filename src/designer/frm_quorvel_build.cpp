@@ -571,6 +571,8 @@ QMenu* TfrmQuorvel::BuildEditMenu() {
                   [this] { ZoomByKey(1); });
     previewAction(menu, "AcaoZoomMenos", QStringLiteral("Diminuir"), QKeySequence(Qt::Key_Minus),
                   [this] { ZoomByKey(-1); });
+    menu->addSeparator();
+    BuildOrderMenu(menu);
     // "=" is "+" without Shift on most keyboards.
     QAction* plain = new QAction(m_overlay);
     plain->setShortcut(QKeySequence(Qt::Key_Equal));

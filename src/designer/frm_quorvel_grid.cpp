@@ -59,6 +59,7 @@ QString FolderPart(const QString& fileName) {
 
 void TfrmQuorvel::ComboPIPChange() {
     m_overlay->SetSelectedPip(SelectedPip());
+    UpdateOrderActions();
     LoadSelectedPIP();
 }
 

@@ -457,6 +457,63 @@ private slots:
         QCOMPARE(d.link->sent.size(), std::size_t(2));
     }
 
+    void orderAndSwapMoveWholePipsTheSelectionFollowsAndEachIsOneUndoStep() {
+        TPipSetup setup = InitialPipSetup();
+        setup[0] = ShownPip(100, 100, 640, 360, 1);
+        setup[0].Border = 4;
+        setup[0].PIPType = 7;
+        SetShortStringText(setup[0].BackFile, QStringLiteral("fundo.png"));
+        setup[1] = ShownPip(900, 500, 320, 180, 2);
+        setup[3] = ShownPip(1500, 800, 400, 225, 4);
+        Designer d = StartOn(setup);
+        TfrmQuorvel& w = *d.window;
+        EditOverlay* overlay = w.Overlay();
+        const QByteArray original = Bytes(w.Struct());
+        // Triggers an enabled action, as a click in the menu would; false when it is disabled.
+        auto action = [&](const char* name) {
+            auto* a = w.findChild<QAction*>(QString::fromLatin1(name));
+            if (a == nullptr || !a->isEnabled()) {
+                return false;
+            }
+            a->trigger();
+            return true;
+        };
+
+        // PIP 1 one step forward: drawn after PIP 2 now, and still selected.
+        QVERIFY(!w.findChild<QAction*>(QStringLiteral("AcaoEnviarParaTras"))->isEnabled());
+        QTest::keyClick(overlay, Qt::Key_BracketRight, Qt::ControlModifier);
+        QCOMPARE(Place(Entry(w.Struct(), 2)), (Rect{100, 100, 640, 360}));
+        QCOMPARE(Place(Entry(w.Struct(), 1)), (Rect{900, 500, 320, 180}));
+        QCOMPARE(w.SelectedPip(), 2);
+        QCOMPARE(Control<QComboBox>(w, "ComboPIP")->currentIndex(), 1);
+        QCOMPARE(w.InputLists().Shown(1), 2); // the hidden input lists follow
+        QCOMPARE(Entry(w.Struct(), 2).Border, 4);
+        // The layout's picker value and back picture stay with entry 0.
+        QCOMPARE(Entry(w.Struct(), 1).PIPType, 7);
+        QCOMPARE(ShortStringText(Entry(w.Struct(), 1).BackFile), QStringLiteral("fundo.png"));
+
+        // Then exchanged with PIP 4, which is on top and can go no further.
+        QVERIFY(action("AcaoTrocarPIP4"));
+        QCOMPARE(w.SelectedPip(), 4);
+        QCOMPARE(Place(Entry(w.Struct(), 4)), (Rect{100, 100, 640, 360}));
+        QCOMPARE(Place(Entry(w.Struct(), 2)), (Rect{1500, 800, 400, 225}));
+        QVERIFY(!action("AcaoTrazerParaFrente"));
+        QVERIFY(!action("AcaoTrocarPIP4"));
+
+        // Inputs only: the places stay, and so does the selection.
+        QVERIFY(action("AcaoTrocarEntradas1"));
+        QCOMPARE(w.SelectedPip(), 4);
+        QCOMPARE(Entry(w.Struct(), 4).InputIndex, 2);
+        QCOMPARE(Entry(w.Struct(), 1).InputIndex, 1);
+        QCOMPARE(Place(Entry(w.Struct(), 4)), (Rect{100, 100, 640, 360}));
+
+        for (int step = 0; step < 3; ++step) {
+            QVERIFY(w.CanUndo());
+            QTest::keyClick(overlay, Qt::Key_Z, Qt::ControlModifier);
+        }
+        QCOMPARE(Bytes(w.Struct()), original);
+    }
+
     void slotTilesShowTheirTemplatesAndFollowASave() {
         TPipSetup setup = InitialPipSetup();
         setup[0] = ShownPip(0, 0, 960, 1080);
