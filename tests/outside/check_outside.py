@@ -4,7 +4,8 @@
 Two runs of the real designer, each with a home of its own and the same hand-off file, on one
 session bus with the real strevia-switcher-sim:
   - by accessible actions only, over AT-SPI: open slot "PIP C", apply "Horizontal 2", tick
-    "Mostrar grade" in the "Editar" menu, "Salvar";
+    "Mostrar grade" in the "Editar" menu, exchange PIP 1 with PIP 2 through the menu's submenu
+    "Trocar com outro PIP", "Salvar";
   - by real clicks (xdotool) on the same controls, found through AT-SPI for their places.
 Both must write the same template bytes and send the switcher the same code. The window system's
 title of the window must be exactly "Quorvel - <caption>".
@@ -14,6 +15,7 @@ Usage: check_outside.py <quorvel> <strevia-switcher-sim>  (run by run.sh)
 
 import os
 import pathlib
+import struct
 import subprocess
 import sys
 import tempfile
@@ -122,9 +124,10 @@ def one_run(label, home, sim_log, by_actions):
         edit = find(window, "Editar")
         save = find(window, "Salvar")
         grid = find(edit, "Mostrar grade") if edit is not None else None
-        check(None not in (tile, preset, edit, save, grid),
-              "%s: every control and the menu item are found by their captions" % label)
-        if None in (tile, preset, edit, save, grid):
+        swap = find(edit, "Trocar com o PIP 2") if edit is not None else None
+        check(None not in (tile, preset, edit, save, grid, swap),
+              "%s: every control and the menu items are found by their captions" % label)
+        if None in (tile, preset, edit, save, grid, swap):
             return None, None
         if by_actions:
             check(act(tile, "Toggle", "Press"), "PIP C has an action")
@@ -132,6 +135,8 @@ def one_run(label, home, sim_log, by_actions):
             check(act(preset, "Toggle", "Press"), "Horizontal 2 has an action")
             time.sleep(0.5)
             check(act(grid, "Press"), "Mostrar grade has an action")
+            time.sleep(0.5)
+            check(act(swap, "Press"), "Trocar com o PIP 2 has an action")
             time.sleep(0.5)
             check(act(save, "Press"), "Salvar has an action")
         else:
@@ -143,10 +148,21 @@ def one_run(label, home, sim_log, by_actions):
             grid = find(edit, "Mostrar grade")
             click(grid)
             time.sleep(0.7)
+            click(edit)
+            time.sleep(1.0)
+            click(find(edit, "Trocar com outro PIP"))  # opens the submenu
+            time.sleep(1.0)
+            click(find(edit, "Trocar com o PIP 2"))
+            time.sleep(0.7)
             click(save)
         template = strevia / TEMPLATE
         written = wait_for(lambda: template.is_file() and template.stat().st_size == 2272, 20)
         check(bool(written), "%s: %s is written, 2272 bytes" % (label, TEMPLATE))
+        if written:
+            data = template.read_bytes()
+            x1, x2 = struct.unpack_from("<i", data, 4)[0], struct.unpack_from("<i", data, 572)[0]
+            check(x1 > x2, "%s: PIP 1 took PIP 2's place on the right (PosX %d, %d)"
+                  % (label, x1, x2))
         code = wait_for(lambda: [l for l in sim_log.read_text().splitlines()
                                  if l.startswith("saved slot=3 ")], 10)
         check(bool(code), "%s: the switcher is told slot 3 was saved" % label)
