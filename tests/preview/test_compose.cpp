@@ -14,6 +14,7 @@
 #include <set>
 #include <thread>
 
+#include "core/pip_order.h"
 #include "preview/borders.h"
 #include "preview/compose_frame.h"
 #include "preview/composer.h"
@@ -615,6 +616,15 @@ TEST_F(ComposerFixture, OverlaysComeInOrderBackPipsBordersFront) {
     EXPECT_EQ(out->row(20)[0], 0xFF00FF00u) << "its border over the PIP";
     EXPECT_EQ(out->row(5)[5], 0xFF00007Fu) << "front over all: 127/255 of the PIP's blue";
     EXPECT_EQ(out->row(0)[5], 0xFF007F00u) << "front over the border";
+}
+
+TEST_F(ComposerFixture, PipFourIsDrawnOnTopAndExchangingPipsChangesWhichShows) {
+    layout[0] = Pip(1, {0, 0, 60, 60});   // input 1: green at (40, 40), its right half
+    layout[3] = Pip(2, {30, 30, 60, 60}); // input 2: blue
+    PreviewComposer composer = MakeComposer();
+    EXPECT_EQ(Compose(composer)->row(40)[40], 0xFF0000FFu) << "PIP 4 over PIP 1";
+    SwapPips(layout, 1, 4);
+    EXPECT_EQ(Compose(composer)->row(40)[40], 0xFF00FF00u) << "input 1's PIP is PIP 4 now";
 }
 
 TEST_F(ComposerFixture, APipWithoutInputShowsOnlyItsBorderAndNoVisiblePipShowsNoBorder) {
