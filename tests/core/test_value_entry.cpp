@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "core/value_entry.h"
 
 using namespace quorvel;
@@ -17,6 +19,10 @@ struct Good {
     std::int32_t reference;
     std::int32_t expected;
 };
+
+void PrintTo(const Good& c, std::ostream* os) {
+    *os << '"' << c.text << "\" of " << c.reference << " -> " << c.expected;
+}
 
 class ValueEntryGood : public testing::TestWithParam<Good> {};
 
@@ -65,6 +71,11 @@ struct Bad {
     ValueEntryFault fault;
     const char* reasonHas; // a part of the reason the operator reads
 };
+
+void PrintTo(const Bad& c, std::ostream* os) {
+    *os << '"' << c.text << "\" from " << c.current << ", of " << c.reference << ": "
+        << c.reasonHas;
+}
 
 class ValueEntryBad : public testing::TestWithParam<Bad> {};
 
