@@ -34,6 +34,8 @@ public:
     // Handles crop rather than scale without Alt held (the "Interno" mode; also where the window
     // manager takes Alt-drags for itself).
     void SetHandlesCrop(bool on) { m_handlesCrop = on; }
+    // The resize handles keep the PIP's proportions without Shift ("Manter proporção").
+    void SetKeepProportions(bool on) { m_keepProportions = on; }
     const OverlayOptions& Options() const { return m_options; }
     // Why each PIP's input gives no picture (index 0 is PIP 1), empty for one that does: such a
     // PIP is marked "Sem sinal" with its input's number, and the reason is its tooltip.
@@ -89,6 +91,7 @@ private:
     int m_selected = 1;
     OverlayOptions m_options;
     bool m_handlesCrop = false;
+    bool m_keepProportions = false;
 
     // The drag under way: the PIP, the handle taken, where it began and the record then.
     int m_dragPip = 0;

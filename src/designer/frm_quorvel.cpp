@@ -152,6 +152,7 @@ void TfrmQuorvel::FormCreate() {
     }
     ApplyOverlayOptions();
     ShowStatistics(m_bShowStatistics);
+    LoadEntrySettings();
 }
 
 void TfrmQuorvel::showEvent(QShowEvent* event) {

@@ -28,6 +28,7 @@
 class QAbstractButton;
 class QAction;
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -213,6 +214,17 @@ private:
     void MovePipInOrder(bool forward);
     void SwapSelectedPipWith(int pip, bool inputsOnly);
     void PipsExchanged(int select); // the record changed; `select` is the PIP to show
+
+    // Places and sizes typed as shares, changes or sums, "Manter proporção" and the grid's
+    // message line (frm_quorvel_entry.cpp).
+    QWidget* BuildEntryControls(QWidget* parent);
+    void LoadEntrySettings();
+    void SetupEntryRow(int row);
+    void GridValueTextEdited(int row, const QString& text);
+    void KeepProportionsToggled(bool on);
+    bool m_bKeepProportions = false; // kept in the settings store
+    QCheckBox* CheckManterProporcao = nullptr;
+    QLabel* m_entryMessage = nullptr; // why the last text typed left its value as it was
 
     // Window geometry, preview proportions and the video size (frm_quorvel_geometry.cpp).
     void LoadWindowGeometry();

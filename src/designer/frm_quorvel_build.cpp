@@ -333,6 +333,7 @@ QWidget* TfrmQuorvel::BuildRightColumn() {
             &TfrmQuorvel::cxEditRepository1CheckBoxItem1PropertiesEditValueChanged);
     gridBox->addWidget(cxRTTIInspector1);
     column->addWidget(Panel5, 1);
+    column->addWidget(BuildEntryControls(pnListaObjetos));
 
     column->addWidget(BuildAdjustPanel());
     return pnOrdemComponentes;

@@ -92,6 +92,7 @@ void TfrmQuorvel::SetupInspectorRows() {
         if (caption == u"BackFile" || caption == u"FrontFile") {
             grid->SetRowEditor(row, RowEditor::ButtonText);
         }
+        SetupEntryRow(row);
         TranslateRowCaption(row);
     }
 }

@@ -6,17 +6,20 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMetaProperty>
 #include <QPainter>
 #include <QPixmap>
+#include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <array>
+#include <limits>
 #include <vector>
 
 namespace quorvel {
@@ -217,6 +220,15 @@ public:
             emit m_grid->editValueChanged(row);
             return true;
         }
+        if (editor == RowEditor::ValueText) {
+            if (value.toString() == Value(row).toString()) {
+                return true; // committed without a change
+            }
+            emit m_grid->valueTextEdited(row, value.toString());
+            RowChanged(row); // shows the value the handler kept or wrote
+            emit m_grid->editValueChanged(row);
+            return true;
+        }
         if (!Write(row, value)) {
             return false;
         }
@@ -254,6 +266,39 @@ public:
     }
     QLineEdit* text;
     QToolButton* button;
+};
+
+// The editor of a ValueText row: the number editor of an integer row (its arrows, keys and wheel
+// step the value as before) that also lets any text be typed. The text goes to the row's handler as
+// typed; Enter leaves it as it is rather than turning it into the last number read.
+class ValueRowEditor : public QSpinBox {
+public:
+    explicit ValueRowEditor(QWidget* parent)
+        : QSpinBox(parent) {
+        setObjectName(QStringLiteral("ValueRowText"));
+        setFrame(false);
+        setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    }
+    QString Typed() const { return lineEdit()->text(); }
+
+protected:
+    QValidator::State validate(QString&, int&) const override { return QValidator::Acceptable; }
+    // A plain number is itself; any other text keeps the value, so the arrows step from there.
+    int valueFromText(const QString& text) const override {
+        const QString trimmed = text.trimmed();
+        bool plain = false;
+        const int number = trimmed.toInt(&plain);
+        const bool change = trimmed.startsWith(u'+') || trimmed.startsWith(u'-');
+        return plain && !change ? number : value();
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            event->ignore(); // the delegate commits the text and closes the editor
+            emit editingFinished();
+            return;
+        }
+        QSpinBox::keyPressEvent(event);
+    }
 };
 
 class PropertyGridDelegate : public QStyledItemDelegate {
@@ -310,6 +355,11 @@ public:
             });
             return combo;
         }
+        if (row.editor == RowEditor::ValueText) {
+            auto* text = new ValueRowEditor(parent);
+            text->setAccessibleName(caption);
+            return text;
+        }
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (editor != nullptr) {
             editor->setAccessibleName(caption);
@@ -344,6 +394,10 @@ public:
                       const QModelIndex& index) const override {
         if (auto* file = dynamic_cast<FileRowEditor*>(editor)) {
             model->setData(index, file->text->text(), Qt::EditRole);
+            return;
+        }
+        if (auto* text = dynamic_cast<ValueRowEditor*>(editor)) {
+            model->setData(index, text->Typed(), Qt::EditRole);
             return;
         }
         if (auto* combo = qobject_cast<QComboBox*>(editor);

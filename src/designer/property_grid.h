@@ -20,9 +20,10 @@ class PropertyGridModel;
 class PropertyGridDelegate;
 
 enum class RowEditor {
-    Default,   // chosen from the property's type: number, text, True/False list, colour list
-    CheckBox,  // a check box that reports every change at once
-    ButtonText // a text editor with an ellipsis button
+    Default,    // chosen from the property's type: number, text, True/False list, colour list
+    CheckBox,   // a check box that reports every change at once
+    ButtonText, // a text editor with an ellipsis button
+    ValueText   // a plain text editor whose committed text the handler reads (a number, a sum...)
 };
 
 class PropertyGrid : public QWidget {
@@ -76,6 +77,9 @@ signals:
     void buttonTextEdited(int row, const QString& text);
     // The check box of a CheckBox row changed; the handler writes it.
     void checkBoxToggled(int row, bool checked);
+    // The text of a ValueText row was typed and committed, differing from the value shown; the
+    // handler reads it and writes the value, or leaves the row as it was.
+    void valueTextEdited(int row, const QString& text);
 
 private:
     void OpenPersistentEditors();
