@@ -44,10 +44,14 @@ TEST(DetachedThreads, WaitingEndsWhenTheLastThreadHasEnded) {
 
 // The process exits while a thread is still at work: the work is finished before it ends.
 TEST(DetachedThreadsDeathTest, TheProcessEndsAfterItsThreads) {
-    GTEST_FLAG_SET(death_test_style, "fast"); // the child writes where the parent looks
+    // The child is this test run again (systems without fork), so it takes the parent's file.
+    constexpr const char* kFileVariable = "QUORVEL_TEST_DETACHED_FILE";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("written"));
+    const QByteArray inherited = qgetenv(kFileVariable);
+    const QString path = inherited.isEmpty() ? dir.filePath(QStringLiteral("written"))
+                                             : QString::fromLocal8Bit(inherited);
+    qputenv(kFileVariable, path.toLocal8Bit());
     EXPECT_EXIT(
         {
             StartDetachedThread([path] {
@@ -60,6 +64,7 @@ TEST(DetachedThreadsDeathTest, TheProcessEndsAfterItsThreads) {
             std::exit(0);
         },
         testing::ExitedWithCode(0), "");
+    qunsetenv(kFileVariable);
     EXPECT_TRUE(QFile::exists(path));
 }
 
