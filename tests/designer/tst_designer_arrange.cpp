@@ -2,6 +2,8 @@
 // and the commands that align, distribute and size them alike, each one step to undo.
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QComboBox>
 #include <QImage>
@@ -34,6 +36,38 @@ QAction* Action(const TfrmQuorvel& w, const char* name) {
 }
 
 using Selection = std::vector<int>;
+
+// The first accessible object under `root` (itself included) with that name, depth first.
+QAccessibleInterface* FindAccessible(QAccessibleInterface* root, const QString& name,
+                                     int depth = 0) {
+    if (root == nullptr || depth > 40) {
+        return nullptr;
+    }
+    if (root->text(QAccessible::Name) == name) {
+        return root;
+    }
+    for (int i = 0; i < root->childCount(); ++i) {
+        if (QAccessibleInterface* found = FindAccessible(root->child(i), name, depth + 1)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// "Press" on the item found by the path of names from the window down, as a screen reader would.
+bool PressAccessible(QWidget* window, const QStringList& path) {
+    QAccessibleInterface* at = QAccessible::queryAccessibleInterface(window);
+    for (const QString& name : path) {
+        at = FindAccessible(at, name);
+    }
+    const QString press = QAccessibleActionInterface::pressAction();
+    if (at == nullptr || at->actionInterface() == nullptr ||
+        !at->actionInterface()->actionNames().contains(press)) {
+        return false;
+    }
+    at->actionInterface()->doAction(press);
+    return true;
+}
 
 } // namespace
 
@@ -157,15 +191,16 @@ private slots:
         QAction* distribute = Action(w, "AcaoDistribuirVertical");
         QVERIFY(!sameWidth->isEnabled());
 
-        Action(w, "AcaoSelecionarTambemPIP3")->trigger();
-        Action(w, "AcaoSelecionarTambemPIP2")->trigger();
+        const QString also = QStringLiteral("Selecionar também");
+        QVERIFY(PressAccessible(&w, {QStringLiteral("Editar"), also, QStringLiteral("PIP 3")}));
+        QVERIFY(PressAccessible(&w, {QStringLiteral("Editar"), also, QStringLiteral("PIP 2")}));
         QCOMPARE(overlay->Selection(), (Selection{1, 3, 2}));
         QVERIFY(Action(w, "AcaoSelecionarTambemPIP3")->isChecked());
         QVERIFY(sameWidth->isEnabled() && distribute->isEnabled());
         QVERIFY2(
             Action(w, "AcaoSelecaoAtual")->text().contains(QStringLiteral("PIP 1, PIP 3, PIP 2")),
             qPrintable(Action(w, "AcaoSelecaoAtual")->text()));
-        sameWidth->trigger();
+        QVERIFY(PressAccessible(&w, {QStringLiteral("Editar"), QStringLiteral("Mesma largura")}));
         QCOMPARE(Entry(w.Struct(), 2).Width, 400);
         QCOMPARE(Entry(w.Struct(), 3).Width, 400);
         QCOMPARE(Entry(w.Struct(), 3).PosX, 1200); // the left edges stay
