@@ -156,7 +156,8 @@ void TfrmQuorvel::BuildArrangeMenu(QMenu* editMenu) {
     connect(m_overlay, &EditOverlay::selectionToggled, this, &TfrmQuorvel::ToggleInSelection);
     connect(m_overlay, &EditOverlay::selectionChanged, this, &TfrmQuorvel::UpdateArrangeActions);
     connect(m_arrangeMenu, &QMenu::aboutToShow, this, &TfrmQuorvel::UpdateArrangeActions);
-    (void)ComboPIP->view(); // the popup's own filter comes first, so that this one runs before it
+    // view() sets up the popup and its own filter first: this one, installed later, runs before it.
+    (void)ComboPIP->view();
     auto* filter = new ShiftChoiceFilter(ComboPIP, [this](int pip) { ToggleInSelection(pip); });
     ComboPIP->view()->installEventFilter(filter);
     ComboPIP->view()->viewport()->installEventFilter(filter);
