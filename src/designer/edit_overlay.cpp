@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "designer/geometry.h"
 
@@ -24,6 +25,7 @@ constexpr double kDragThresholdPx = 3.0; // how far the pointer goes before a pr
 
 const QColor kOutline(255, 255, 255, 150);
 const QColor kSelected(255, 196, 0);
+const QColor kAlsoSelected(255, 255, 255); // the handles of the other selected PIPs
 const QColor kGuide(0, 230, 255);
 const QColor kSafeArea(255, 80, 80, 170);
 const QColor kGridLine(255, 255, 255, 45);
@@ -64,7 +66,8 @@ EditOverlay::EditOverlay(QWidget* parent)
     setAccessibleName(QStringLiteral("Edição do layout"));
     setToolTip(QStringLiteral("Clique num PIP para selecioná-lo; arraste para mover, pelas alças "
                               "para redimensionar (Shift: mantém a proporção), com Alt para "
-                              "cortar; Ctrl desliga o encaixe. Setas: mover; +/-: zoom; Tab: "
+                              "cortar; Ctrl desliga o encaixe. Shift+clique: seleciona também "
+                              "(ou deixa de selecionar). Setas: mover; +/-: zoom; Tab: "
                               "próximo PIP"));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -82,8 +85,29 @@ void EditOverlay::SetVideoSize(VideoSize video) {
 }
 
 void EditOverlay::SetSelectedPip(int pip) {
-    m_selected = pip;
+    if (pip != m_selected) {
+        m_selected = pip;
+        m_selection = {pip};
+        emit selectionChanged();
+    }
     update();
+}
+
+void EditOverlay::SetSelection(const std::vector<int>& pips) {
+    std::vector<int> selection;
+    for (int pip : pips) {
+        if (pip >= 1 && pip <= static_cast<int>(kPipCount) &&
+            std::find(selection.begin(), selection.end(), pip) == selection.end()) {
+            selection.push_back(pip);
+        }
+    }
+    if (selection.empty() || selection == m_selection) {
+        return;
+    }
+    m_selection = std::move(selection);
+    m_selected = m_selection.front();
+    update();
+    emit selectionChanged();
 }
 
 void EditOverlay::SetOptions(const OverlayOptions& options) {
@@ -193,10 +217,27 @@ void EditOverlay::paintEvent(QPaintEvent* /*event*/) {
     QFont label = font();
     label.setPixelSize(11);
     p.setFont(label);
+    auto isSelected = [this](int pip) {
+        return std::find(m_selection.begin(), m_selection.end(), pip) != m_selection.end();
+    };
+    auto drawHandles = [&](const QRectF& r, const QColor& fill) {
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(fill);
+        const double h = kHandleSizePx / 2;
+        for (double fx : {0.0, 0.5, 1.0}) {
+            for (double fy : {0.0, 0.5, 1.0}) {
+                if (fx == 0.5 && fy == 0.5) {
+                    continue;
+                }
+                const QPointF c(r.left() + fx * r.width(), r.top() + fy * r.height());
+                p.drawRect(QRectF(c.x() - h, c.y() - h, 2 * h, 2 * h));
+            }
+        }
+    };
     for (std::size_t i = 0; i < m_record->size(); ++i) {
         const TPipEntry& e = (*m_record)[i];
         const int pip = static_cast<int>(i) + 1;
-        if (e.Visible == 0 || pip == m_selected) {
+        if (e.Visible == 0 || isSelected(pip)) {
             continue;
         }
         const QRectF r = toWidget(PipRect(e));
@@ -222,6 +263,22 @@ void EditOverlay::paintEvent(QPaintEvent* /*event*/) {
         p.setPen(kNoSignalText);
         p.drawText(r, Qt::AlignCenter, text);
     }
+    // The other selected PIPs: a thinner frame and white handles, which only show the selection
+    // (the first selected PIP's handles are the ones that resize).
+    for (int pip : m_selection) {
+        if (pip == m_selected) {
+            continue;
+        }
+        const TPipEntry& e = (*m_record)[static_cast<std::size_t>(pip - 1)];
+        const QRectF r = toWidget(PipRect(e));
+        p.setPen(QPen(kSelected, 1, e.Visible != 0 ? Qt::SolidLine : Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r);
+        p.drawText(r.adjusted(4, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, QString::number(pip));
+        if (e.Visible != 0) {
+            drawHandles(r, kAlsoSelected);
+        }
+    }
     if (m_selected >= 1 && m_selected <= static_cast<int>(kPipCount)) {
         const TPipEntry& e = (*m_record)[static_cast<std::size_t>(m_selected - 1)];
         const QRectF r = toWidget(PipRect(e));
@@ -231,18 +288,7 @@ void EditOverlay::paintEvent(QPaintEvent* /*event*/) {
         p.drawText(r.adjusted(4, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop,
                    QString::number(m_selected));
         if (e.Visible != 0) {
-            p.setPen(QPen(Qt::black, 1));
-            p.setBrush(kSelected);
-            const double h = kHandleSizePx / 2;
-            for (double fx : {0.0, 0.5, 1.0}) {
-                for (double fy : {0.0, 0.5, 1.0}) {
-                    if (fx == 0.5 && fy == 0.5) {
-                        continue;
-                    }
-                    const QPointF c(r.left() + fx * r.width(), r.top() + fy * r.height());
-                    p.drawRect(QRectF(c.x() - h, c.y() - h, 2 * h, 2 * h));
-                }
-            }
+            drawHandles(r, kSelected);
         }
     }
 
@@ -288,8 +334,18 @@ void EditOverlay::mousePressEvent(QMouseEvent* event) {
     if (pip == 0) {
         return;
     }
+    // Shift on a PIP adds it to the selection or takes it out, and drags nothing; Shift on the
+    // selected PIP's handles still keeps the proportions.
+    const bool onHandle = pip == m_selected && handle != EditHandle::Body;
+    if (event->modifiers().testFlag(Qt::ShiftModifier) && !onHandle) {
+        emit selectionToggled(pip);
+        event->accept();
+        return;
+    }
     if (pip != m_selected) {
         emit pipPicked(pip); // the window selects it and calls SetSelectedPip
+    } else {
+        SetSelection({pip}); // a plain click selects one PIP, whatever was selected with it
     }
     m_dragPip = pip;
     m_handle = handle;

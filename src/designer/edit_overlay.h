@@ -29,7 +29,13 @@ public:
     // The record shown and edited; owned by the window, which calls update() after changing it.
     void SetRecord(const TPipSetup* setup);
     void SetVideoSize(VideoSize video);
+    // The selected PIP, the first of the selection: choosing the one already first keeps the
+    // others selected with it; choosing another selects it alone.
     void SetSelectedPip(int pip);
+    // Several PIPs selected, in the order they were picked; the first is the one the grid, the
+    // handles and the keys act on, the reference of the arranging commands.
+    void SetSelection(const std::vector<int>& pips);
+    const std::vector<int>& Selection() const { return m_selection; }
     void SetOptions(const OverlayOptions& options);
     // Handles crop rather than scale without Alt held (the "Interno" mode; also where the window
     // manager takes Alt-drags for itself).
@@ -56,6 +62,9 @@ public:
 signals:
     // A press on a PIP other than the selected one selects it first.
     void pipPicked(int pip);
+    // Shift and a press on a PIP: it joins the selection, or leaves it.
+    void selectionToggled(int pip);
+    void selectionChanged();
     void dragStarted();
     // The dragged PIP as it now should be; only sent when it differs from the last one sent.
     void dragged(int pip, const TPipEntry& entry);
@@ -89,6 +98,7 @@ private:
     const TPipSetup* m_record = nullptr;
     VideoSize m_video{};
     int m_selected = 1;
+    std::vector<int> m_selection{1}; // m_selected first
     OverlayOptions m_options;
     bool m_handlesCrop = false;
     bool m_keepProportions = false;

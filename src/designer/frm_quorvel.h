@@ -11,8 +11,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/adjust.h"
+#include "core/arrange.h"
 #include "core/edit_history.h"
 #include "core/input_lists.h"
 #include "core/pip_entry.h"
@@ -225,6 +228,17 @@ private:
     bool m_bKeepProportions = false; // kept in the settings store
     QCheckBox* CheckManterProporcao = nullptr;
     QLabel* m_entryMessage = nullptr; // why the last text typed left its value as it was
+
+    // Several PIPs selected at once, aligned, distributed and sized alike
+    // (frm_quorvel_arrange.cpp).
+    void BuildArrangeMenu(QMenu* editMenu);
+    void ToggleInSelection(int pip);
+    void UpdateArrangeActions();
+    void ArrangeSelection(ArrangeCommand command);
+    QMenu* m_arrangeMenu = nullptr;
+    QAction* m_selectionNote = nullptr;
+    std::array<QAction*, kPipCount> m_alsoSelectActions{};
+    std::vector<std::pair<QAction*, ArrangeCommand>> m_arrangeActions;
 
     // Window geometry, preview proportions and the video size (frm_quorvel_geometry.cpp).
     void LoadWindowGeometry();

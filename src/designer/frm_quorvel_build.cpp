@@ -621,6 +621,7 @@ QMenu* TfrmQuorvel::BuildEditMenu() {
     }
     m_editButton->setToolTip(QStringLiteral("Editar\n") + keys.join(u'\n') +
                              QStringLiteral("\nSetas: mover (Shift: 10 passos)"));
+    BuildArrangeMenu(menu); // "Selecionar também", "Alinhar e distribuir"; adds its keys
     UpdateEditActions();
     return menu;
 }
