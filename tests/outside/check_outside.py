@@ -100,7 +100,20 @@ def act(node, *names):
     return False
 
 
+def shown(root, name):
+    """The named node once it is on screen (a menu item once its menu has opened)."""
+    def probe():
+        node = find(root, name)
+        if node is None or not node.getState().contains(pyatspi.STATE_SHOWING):
+            return None
+        return node if node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)[2] > 0 else None
+    return wait_for(probe, 10)
+
+
 def click(node):
+    check(node is not None, "a node to click is on screen")
+    if node is None:
+        return
     x, y, width, height = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     subprocess.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2), "click",
                     "1"], check=True)
@@ -144,15 +157,11 @@ def one_run(label, home, sim_log, by_actions):
                 click(node)
                 time.sleep(0.7)
             click(edit)  # opens the menu
-            time.sleep(1.0)
-            grid = find(edit, "Mostrar grade")
-            click(grid)
+            click(shown(edit, "Mostrar grade"))
             time.sleep(0.7)
             click(edit)
-            time.sleep(1.0)
-            click(find(edit, "Trocar com outro PIP"))  # opens the submenu
-            time.sleep(1.0)
-            click(find(edit, "Trocar com o PIP 2"))
+            click(shown(edit, "Trocar com outro PIP"))  # opens the submenu
+            click(shown(edit, "Trocar com o PIP 2"))
             time.sleep(0.7)
             click(save)
         template = strevia / TEMPLATE
