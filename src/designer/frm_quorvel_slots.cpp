@@ -109,6 +109,8 @@ void TfrmQuorvel::LoadPIPSetup() {
         first.PIPType >= 0 && first.PIPType < ComboPIPType->count() ? first.PIPType : -1);
     ShowRecordInputsAndProfile();
     LoadSelectedPIP();
+    // The PIPs selected with it belonged to the layout before.
+    m_overlay->SetSelection({SelectedPip()});
 }
 
 void TfrmQuorvel::ShowRecordInputsAndProfile() {

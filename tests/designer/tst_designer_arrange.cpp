@@ -175,6 +175,12 @@ private slots:
         const QString tip = Control<QToolButton>(w, "ButtonEditar")->toolTip();
         QVERIFY2(tip.contains(QStringLiteral("Alinhar à esquerda: Ctrl+Shift+Left")),
                  qPrintable(tip));
+
+        // The PIPs chosen with it belong to this slot's layout: another slot starts with one.
+        QTest::mouseClick(overlay, Qt::LeftButton, Qt::ShiftModifier, Inside(overlay, setup[0]));
+        QCOMPARE(overlay->Selection(), (Selection{3, 1}));
+        QTest::mouseClick(Control(w, "ButPIP2"), Qt::LeftButton);
+        QCOMPARE(overlay->Selection(), (Selection{3}));
     }
 
     // The menu does what Shift+click does, for a screen reader or any automation.
