@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Drives the designer under Xvfb with xdotool through the editing features and saves the README's
-# screenshots of them to docs/images/editing-*.png. A developer's tool: make test does not run it.
-# Usage: scripts/editing-screenshots.sh [build folder]   (needs xvfb, xdotool, imagemagick)
+# Sets up a home with five templates and drives the designer under Xvfb through the editing
+# features (editing_screenshots.py finds the controls over AT-SPI and clicks with xdotool), saving
+# the README's screenshots of them to docs/images/editing-*.png. A developer's tool: make test does
+# not run it.
+# Usage: scripts/editing-screenshots.sh [build folder]
+#        (needs xvfb, xdotool, imagemagick, at-spi2-core and python3-pyatspi)
 set -euo pipefail
 build=${1:-build/release}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,7 +16,8 @@ strevia="$XDG_DATA_HOME/Strevia"
 mkdir -p "$strevia" "$XDG_DATA_HOME/quorvel"
 tool="$build/tools/quorvel-tool"
 
-# Five templates: slot A a hand-made layout, B to D presets, E one with faults.
+# Six templates: slot A a hand-made layout, B to D presets, E one with faults, F three PIPs to
+# line up.
 pip() { # input x y w h visible border
     printf '{"InputIndex": %s, "PosX": %s, "PosY": %s, "Width": %s, "Height": %s, "RecTop": 0, "RecLeft": 0, "RecBottom": 1080, "RecRight": 1920, "Visible": %s, "ProfileIndex": 0, "Border": %s, "BorderColor": 16777215, "PIPType": 3, "BackFile": "", "FrontFile": ""}' "$@"
 }
@@ -28,40 +32,13 @@ template 3 "$(cat "$home/p12.json")"
 "$tool" preset "Horizontal 3" --size 1920x1080 >"$home/h3.json"
 template 4 "$(cat "$home/h3.json")"
 template 5 "{\"entries\": [$(pip 1 100 100 0 300 true 0), $(pip 2 2100 200 480 270 true 0), $(pip 3 600 500 480 270 true 0), $(pip 7 1200 500 480 270 true 0)]}"
+# F: three PIPs at staggered heights, to be lined up.
+template 6 "{\"entries\": [$(pip 1 100 150 480 270 true 4), $(pip 2 700 300 480 270 true 4), $(pip 3 1300 220 480 270 true 4), $(pip 4 0 0 0 0 false 0)]}"
 printf '[Quorvel]\r\nShowSafeAreas=1\r\nShowGrid=0\r\nGridSize=120\r\n' >"$XDG_DATA_HOME/quorvel/quorvel.sav"
 
-xvfb-run -a -s "-screen 0 1280x760x24" bash -c '
-set -euo pipefail
-app=$1 out=$2
-"$app" & pid=$!
-sleep 7
-win=$(xdotool search --sync --name "^Quorvel" | head -1)
-eval "$(xdotool getwindowgeometry --shell "$win")"
-at() { xdotool mousemove $((X + $1)) $((Y + $2)); }
-shot() { sleep 0.6; import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$out/$1"; }
-# The slot tiles with their templates drawn in.
-sleep 0.6; import -window root -crop "420x57+${X}+${Y}" "$out/editing-6-thumbnails.png"
-# PIP 2 dragged towards PIP 1: its left edge snaps to PIP 1'"'"'s right edge, its top to PIP 1'"'"'s top.
-at 724 182; xdotool mousedown 1
-for dx in 4 8 12 16 20 21; do at $((724 - dx)) 182; sleep 0.1; done
-shot editing-1-drag.png
-xdotool mouseup 1
-# The editing menu with its keys.
-at 372 30; xdotool click 1
-shot editing-2-menu.png
-# The grid over the safe areas.
-at 400 271; xdotool click 1
-shot editing-3-overlays.png
-at 372 30; xdotool click 1; sleep 0.3; at 400 271; xdotool click 1
-# Slot E holds a layout with faults: "Salvar" lists them first.
-at 232 30; xdotool click 1; sleep 0.5
-at 1045 597; xdotool click 1
-shot editing-4-check.png
-xdotool key Escape; sleep 0.3
-# Slot A: its PIP 1'"'"'s place for all six slots, after a confirmation.
-at 28 30; xdotool click 1; sleep 0.5
-at 372 30; xdotool click 1; sleep 0.3; at 490 141; xdotool click 1
-shot editing-5-apply-all.png
-xdotool key Escape
-kill "$pid"; wait "$pid" 2>/dev/null || true
-' _ "$build/app/quorvel" "$out"
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
+dbus-run-session -- xvfb-run -a -s "-screen 0 1280x760x24" bash -c '
+    /usr/libexec/at-spi-bus-launcher --launch-immediately & launcher=$!
+    trap "kill $launcher 2>/dev/null || true" EXIT
+    /usr/bin/python3 "$1" "$2" "$3"
+' _ "$root/scripts/editing_screenshots.py" "$build/app/quorvel" "$out"
