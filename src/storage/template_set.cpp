@@ -25,7 +25,7 @@ namespace {
 
 // Far more than a set holds (a few kilobytes per template): a bigger file is not a set file, and
 // is not read into memory.
-constexpr qint64 kMaxSetFileBytes = 16 * 1024 * 1024;
+constexpr qint64 kMaxSetFileBytes = qint64{16} * 1024 * 1024;
 constexpr int kMaxSide = 999999; // six digits, as a size is typed
 
 QString Shown(const QString& path) {
