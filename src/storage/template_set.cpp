@@ -32,9 +32,11 @@ QString Shown(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
+// The layout a template's bytes hold; bytes short of a whole template read as zeros.
 TPipSetup SetupFromBytes(const QByteArray& bytes) {
+    const QByteArray whole = bytes.leftJustified(static_cast<qsizetype>(kPipSetupSize), '\0', true);
     TPipSetup setup = InitialPipSetup();
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    const auto* data = reinterpret_cast<const std::uint8_t*>(whole.constData());
     for (std::size_t i = 0; i < kPipCount; ++i) {
         setup[i] = EntryFromBytes(
             std::span<const std::uint8_t, kPipEntrySize>(data + i * kPipEntrySize, kPipEntrySize));
