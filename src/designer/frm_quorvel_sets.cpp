@@ -123,8 +123,7 @@ void TfrmQuorvel::ConvertSetTo(const QString& typed) {
         return;
     }
     AskWritePlan("ConverterModelos",
-                 QStringLiteral("Converter %1 modelo(s) do conjunto %2 de %3 para %4?")
-                     .arg(plan.files.size())
+                 QStringLiteral("Converter os modelos do conjunto %1 de %2 para %3?")
                      .arg(DefIndex())
                      .arg(SizeText(Video()), SizeText(*to)),
                  plan);
@@ -164,8 +163,7 @@ void TfrmQuorvel::ImportSetFrom(const QString& setFile) {
         return;
     }
     AskWritePlan("ImportarModelos",
-                 QStringLiteral("Importar %1 modelo(s) de \"%2\" como conjunto %3?")
-                     .arg(plan.files.size())
+                 QStringLiteral("Importar os modelos de \"%1\" como conjunto %2?")
                      .arg(QFileInfo(setFile).fileName())
                      .arg(DefIndex()),
                  plan);

@@ -215,7 +215,8 @@ TEST_F(SlotWorkflowTest, ImportingASetTellsTheSwitcherAboutEachSlotWrittenAtItsV
     const QString setFile = home.Path() + QStringLiteral("/set.json");
     const SlotOutcome exported = workflow.ExportSet(setFile);
     ASSERT_EQ(exported.kind, SlotOutcome::Kind::Done) << exported.message.toStdString();
-    EXPECT_TRUE(exported.message.contains(QStringLiteral("3 modelo(s)")));
+    EXPECT_TRUE(exported.message.endsWith(QStringLiteral("\": 3.")))
+        << exported.message.toStdString();
 
     workflow.SetSet(2);
     const TemplatePlan plan = workflow.PlanImport(setFile);

@@ -176,7 +176,7 @@ private slots:
                                      QStringLiteral("  (já existe: será substituído)")));
         QCOMPARE(FileBytes(PathOf(3, kHd)), oldThird); // nothing before the answer
         ClickButton(box, "ConverterModelosSim");
-        QVERIFY(TakeMessage(w).contains(QStringLiteral("2 modelo(s) gravado(s)")));
+        QVERIFY(TakeMessage(w).contains(QStringLiteral("Modelos gravados: 2.")));
         for (const auto& [slot, x, picture] : {std::tuple{1, 96, 4}, std::tuple{3, 400, 2}}) {
             TPipSetup expected = Layout(x, picture);
             ScaleLayout(expected, kFullHd, kHd);
@@ -200,7 +200,10 @@ private slots:
         auto* save = WaitFor<QFileDialog>(w, "ArquivoExportarConjunto");
         QVERIFY(save != nullptr);
         Choose(save, setFile);
-        QVERIFY(TakeMessage(w).contains(QStringLiteral("3 modelo(s) do conjunto 1 exportado(s)")));
+        const QString exported = TakeMessage(w);
+        QVERIFY2(exported.startsWith(QStringLiteral("Modelos do conjunto 1 exportados para")) &&
+                     exported.endsWith(QStringLiteral("\": 3.")),
+                 qPrintable(exported));
         QVERIFY(QFile::exists(setFile));
 
         // Slot 2 changes, and the open slot's file goes: the import puts both back.
@@ -219,7 +222,7 @@ private slots:
         QVERIFY(box->text().contains(TemplateFileName(2, 1, kFullHd) +
                                      QStringLiteral("  (já existe: será substituído)")));
         ClickButton(box, "ImportarModelosSim");
-        QVERIFY(TakeMessage(w).contains(QStringLiteral("3 modelo(s) gravado(s)")));
+        QVERIFY(TakeMessage(w).contains(QStringLiteral("Modelos gravados: 3.")));
         QCOMPARE(FileBytes(PathOf(1, kFullHd)), first);
         QCOMPARE(FileBytes(PathOf(2, kFullHd)), second);
         // Each slot written at the switcher's size is told, with its layout picture; the open

@@ -173,11 +173,10 @@ QString SlotWorkflow::PlanQuestion(const QString& what, const TemplatePlan& plan
     }
     const qsizetype existing = plan.ExistingPaths().size();
     return QStringLiteral("%1 Estes arquivos serão gravados:\n\n%2\n\n%3")
-        .arg(
-            what, lines.join(u'\n'),
-            existing == 0
-                ? QStringLiteral("Nenhum deles existe ainda.")
-                : QStringLiteral("%1 deles já existe(m) e será(ão) substituído(s).").arg(existing));
+        .arg(what, lines.join(u'\n'),
+             existing == 0 ? QStringLiteral("Nenhum deles existe ainda.")
+                           : QStringLiteral("Arquivos que já existem e serão substituídos: %1.")
+                                 .arg(existing));
 }
 
 SlotOutcome SlotWorkflow::WritePlan(const TemplatePlan& plan) {
@@ -216,7 +215,7 @@ SlotOutcome SlotWorkflow::WritePlan(const TemplatePlan& plan) {
                     .arg(untold.join(QStringLiteral(", ")))};
     }
     return {SlotOutcome::Kind::Done,
-            QStringLiteral("%1 modelo(s) gravado(s).").arg(result.written.size())};
+            QStringLiteral("Modelos gravados: %1.").arg(result.written.size())};
 }
 
 SlotOutcome SlotWorkflow::ExportSet(const QString& setFile) const {
@@ -229,10 +228,10 @@ SlotOutcome SlotWorkflow::ExportSet(const QString& setFile) const {
         return {SlotOutcome::Kind::Error, QStringLiteral("Nada foi exportado: %1.").arg(error)};
     }
     return {SlotOutcome::Kind::Done,
-            QStringLiteral("%1 modelo(s) do conjunto %2 exportado(s) para \"%3\".")
-                .arg(set.templates.size())
+            QStringLiteral("Modelos do conjunto %1 exportados para \"%2\": %3.")
                 .arg(m_set)
-                .arg(QDir::toNativeSeparators(setFile))};
+                .arg(QDir::toNativeSeparators(setFile))
+                .arg(set.templates.size())};
 }
 
 bool SlotWorkflow::Notify(int slot, int pickerIndex) {
