@@ -108,6 +108,25 @@ QString ReadNumber(const QJsonObject& object, const QString& where, const char* 
     return {};
 }
 
+// A layout without its two file names: their text depends on the code page of the machine that
+// decoded the bytes (a set exported on one Windows and imported on another may differ there), so
+// only the bytes speak for them.
+QJsonValue WithoutFileNames(const QJsonValue& layout) {
+    if (!layout.isObject()) {
+        return layout;
+    }
+    QJsonObject object = layout.toObject();
+    QJsonArray entries = object.value(QLatin1String("entries")).toArray();
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        QJsonObject entry = entries.at(i).toObject();
+        entry.remove(QLatin1String("BackFile"));
+        entry.remove(QLatin1String("FrontFile"));
+        entries.replace(i, entry);
+    }
+    object.insert(QLatin1String("entries"), entries);
+    return object;
+}
+
 QString ReadTemplate(const QJsonValue& value, int index, int set, SetTemplate& t) {
     const QString where = QStringLiteral("templates[%1]: ").arg(index);
     if (!value.isObject()) {
@@ -148,7 +167,7 @@ QString ReadTemplate(const QJsonValue& value, int index, int set, SetTemplate& t
     t.bytes = decoded.decoded;
     const QJsonObject layout =
         QJsonDocument::fromJson(LayoutToJson(SetupFromBytes(t.bytes))).object();
-    if (object.value(QLatin1String("layout")) != QJsonValue(layout)) {
+    if (WithoutFileNames(object.value(QLatin1String("layout"))) != WithoutFileNames(layout)) {
         return where + QStringLiteral("\"layout\" does not agree with \"bytes\" (the bytes are "
                                       "what is written; edit neither by hand)");
     }

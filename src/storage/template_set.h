@@ -10,7 +10,8 @@
 //    "templates": [{"width": W, "height": H, "slot": S, "file": the template's name in set N,
 //                   "layout": the layout as `quorvel-tool template show` prints it,
 //                   "bytes": the template file's 2272 bytes in base64}, ...]}
-// The bytes are what is written; the layout is there to be read, and must agree with them.
+// The bytes are what is written; the layout is there to be read, and must agree with them (but for
+// the two file names, whose text depends on the code page of the machine that decoded them).
 
 #include <QByteArray>
 #include <QString>

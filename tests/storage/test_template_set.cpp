@@ -288,9 +288,24 @@ TEST_F(TemplateSetTest, AMalformedOrNewerSetFileIsRefusedInOneLineAndNothingIsWr
         EXPECT_TRUE(Files(into).empty()) << c.what;
     }
 
-    // The good file, written back through the same JSON library, imports.
+    // The good file, written back through the same JSON library, imports; so does one whose
+    // picture file names read otherwise (decoded in another code page): the bytes hold them.
     WriteAll(setFile, QJsonDocument(good).toJson());
     EXPECT_TRUE(PlanImportTemplateSet(setFile, into, 1).Ok());
+    QJsonObject otherCodePage = good;
+    inTemplate(0, [](QJsonObject& t) {
+        QJsonObject layout = t.value(QStringLiteral("layout")).toObject();
+        QJsonArray entries = layout.value(QStringLiteral("entries")).toArray();
+        QJsonObject e = entries.at(0).toObject();
+        e.insert(QStringLiteral("BackFile"), QStringLiteral("fundo\u0439.png"));
+        entries.replace(0, e);
+        layout.insert(QStringLiteral("entries"), entries);
+        t.insert(QStringLiteral("layout"), layout);
+    })(otherCodePage);
+    WriteAll(setFile, QJsonDocument(otherCodePage).toJson());
+    const TemplatePlan plan = PlanImportTemplateSet(setFile, into, 1);
+    ASSERT_TRUE(plan.Ok()) << plan.error.toStdString();
+    EXPECT_EQ(plan.files.front().bytes, ReadAll(Path(2, 2, kHd)));
 }
 
 TEST(TemplateSetSizes, ParseVideoSizeTakesWxHWithPositiveNumbersOnly) {
