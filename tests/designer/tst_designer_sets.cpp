@@ -196,7 +196,8 @@ private slots:
         TfrmQuorvel& w = *d.window;
         const QString setFile = m_home->FilePath(QStringLiteral("conjunto.json"));
 
-        w.findChild<QAction*>(QStringLiteral("AcaoExportarConjunto"))->trigger();
+        QVERIFY(w.findChild<QAction*>(QStringLiteral("AcaoExportarConjunto")) != nullptr);
+        QVERIFY(PressByCaption(&w, QStringLiteral("Exportar conjunto...")));
         auto* save = WaitFor<QFileDialog>(w, "ArquivoExportarConjunto");
         QVERIFY(save != nullptr);
         Choose(save, setFile);
