@@ -7,7 +7,7 @@ tool=$(realpath "${1:?usage: make-seeds.sh PATH/TO/quorvel-tool}")
 cd "$(dirname "$0")/.."
 out=tests/data/fuzz
 rm -rf "$out"
-mkdir -p "$out"/{fuzz_template_file,fuzz_handoff,fuzz_settings_ini,fuzz_layout_json,fuzz_picture_loader}
+mkdir -p "$out"/{fuzz_template_file,fuzz_handoff,fuzz_settings_ini,fuzz_layout_json,fuzz_picture_loader,fuzz_template_set}
 
 # Layouts as the tool prints them, and templates written from them.
 t=$out/fuzz_template_file
@@ -24,6 +24,11 @@ printf '{"entries": []}' >"$j/empty.json"
 # One and a half records, and four records with a tail the reader ignores.
 head -c 852 "$t/PIPTemplate_1920x1080 _1.DAT" >"$t/short.DAT"
 { cat "$t/PIPTemplate_1280x720 _6B.DAT"; printf 'ZZZZZZZZZZ'; } >"$t/long.DAT"
+
+# Set files as `set export` writes them, from those templates: set 1 (two slots), set 2 (one).
+e=$out/fuzz_template_set
+"$tool" set export --folder "$t" --set 1 --out "$e/set1.json" >/dev/null
+"$tool" set export --folder "$t" --set 2 --out "$e/set2.json" >/dev/null
 
 # Hand-off files: complete with CR LF, UTF-8 and UTF-16 with a byte-order mark, one line, and one
 # that ends in a blank line.

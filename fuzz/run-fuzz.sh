@@ -40,6 +40,7 @@ timeout_seconds() {
 max_len() {
     case $1 in
     fuzz_template_file) echo 4096 ;;
+    fuzz_template_set) echo 16384 ;; # a set file of two or three templates
     fuzz_picture_loader) echo 65536 ;;
     *) echo 8192 ;;
     esac

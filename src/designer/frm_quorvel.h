@@ -168,6 +168,18 @@ private:
     void ApplyGeometryToAllSlots();
     void RefreshSlotThumbnails();
 
+    // The open set as a whole: converted to another video size, exported to one file, imported
+    // from one (frm_quorvel_sets.cpp). The workflow plans and writes; here the operator chooses,
+    // is asked and told.
+    QAction* AddSetAction(QMenu* menu, const char* name, const QString& caption,
+                          void (TfrmQuorvel::*handler)());
+    void AskConvertSet();
+    void ConvertSetTo(const QString& typed);
+    void AskExportSet();
+    void AskImportSet();
+    void ImportSetFrom(const QString& setFile);
+    void AskWritePlan(const char* name, const QString& what, const TemplatePlan& plan);
+
     // Selected PIP and property grid (frm_quorvel_grid.cpp).
     void ComboPIPChange();
     void LoadSelectedPIP();

@@ -537,6 +537,13 @@ QMenu* TfrmQuorvel::BuildEditMenu() {
         menu->addAction(QStringLiteral("Aplicar a posição deste PIP aos seis modelos..."), this,
                         &TfrmQuorvel::AskApplyGeometryToAllSlots);
     all->setObjectName(QStringLiteral("AcaoAplicarEmTodos"));
+    AddSetAction(menu, "AcaoConverterFormato",
+                 QStringLiteral("Converter modelos para outro formato..."),
+                 &TfrmQuorvel::AskConvertSet);
+    AddSetAction(menu, "AcaoExportarConjunto", QStringLiteral("Exportar conjunto..."),
+                 &TfrmQuorvel::AskExportSet);
+    AddSetAction(menu, "AcaoImportarConjunto", QStringLiteral("Importar conjunto..."),
+                 &TfrmQuorvel::AskImportSet);
     menu->addSeparator();
 
     previewAction(menu, "AcaoProximoPIP", QStringLiteral("Próximo PIP"), QKeySequence(Qt::Key_Tab),

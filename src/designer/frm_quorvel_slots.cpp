@@ -11,20 +11,12 @@
 #include <functional>
 #include <utility>
 
+#include "designer/ask_first.h"
 #include "designer/frm_quorvel.h"
 #include "designer/pictures.h"
 
 namespace quorvel {
 
-namespace {
-
-struct Choice {
-    const char* name;
-    QString caption;
-};
-
-// A question asked without blocking the window thread: window-modal, gone once answered, with a
-// button that goes ahead and "Cancelar" (the default); `go` runs only after the first.
 QMessageBox* AskFirst(QWidget* parent, QMessageBox::Icon icon, const char* name,
                       const QString& text, const Choice& yes, const char* cancelName,
                       std::function<void()> go) {
@@ -49,8 +41,6 @@ QMessageBox* AskFirst(QWidget* parent, QMessageBox::Icon icon, const char* name,
     box->open();
     return box;
 }
-
-} // namespace
 
 void TfrmQuorvel::SetQuantPreview(int iQuant) {
     m_oInputLists.SetQuantPreview(iQuant);

@@ -144,7 +144,13 @@ bool LoadTemplateFile(const QString& fileName, TPipSetup& setup) {
 void SaveTemplatePath(const QString& path, std::span<const TPipEntry> setup) {
     qsizetype size = 0;
     const auto bytes = ToBytes(setup, size);
-    const char* data = reinterpret_cast<const char*>(bytes.data());
+    SaveTemplateBytes(path,
+                      QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), size));
+}
+
+void SaveTemplateBytes(const QString& path, const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    const qsizetype size = bytes.size();
 
     // Clear what cut-short saves left first: the temporary names come from a random generator, and
     // a folder cluttered with earlier ones could otherwise run it out of fresh names.

@@ -2,6 +2,7 @@
 // Template files: four 568-byte records, nothing else, in the Strevia data folder. The switcher
 // reads the same files, so the name and the bytes are fixed.
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -37,5 +38,8 @@ bool LoadTemplatePath(const QString& path, TPipSetup& setup);
 // TemplateSaveError and leaves the old file intact when the save fails.
 void SaveTemplateFile(const QString& fileName, std::span<const TPipEntry> setup);
 void SaveTemplatePath(const QString& path, std::span<const TPipEntry> setup);
+// The same save for a template's bytes exactly as they are (a template read from a file or carried
+// in a set file), so that a copy is the same file byte for byte.
+void SaveTemplateBytes(const QString& path, const QByteArray& bytes);
 
 } // namespace quorvel

@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "core/scale_layout.h"
 #include "designer/workflow/slot_workflow.h"
 #include "link/link_codes.h"
 #include "storage/template_file.h"
@@ -163,3 +164,79 @@ TEST_F(SlotWorkflowTest, APlaceGoesIntoAllSixSlotsAndEachFileKeepsTheRest) {
 }
 
 } // namespace
+
+TEST_F(SlotWorkflowTest, ConvertingTheOpenSetListsItsFilesWritesTheOtherSizeAndTellsNobody) {
+    constexpr VideoSize kHd{1280, 720};
+    TPipSetup one = InitialPipSetup();
+    one[0] = test::ShownPip(0, 0, 960, 540, 2);
+    one[0].PIPType = 4;
+    SaveTemplateFile(TemplateFileName(1, 1, kFullHd), one);
+    SaveTemplateFile(TemplateFileName(4, 1, kFullHd), workflow.Record());
+    SaveTemplateFile(TemplateFileName(4, 1, kHd), InitialPipSetup()); // converted once before
+    SaveTemplateFile(TemplateFileName(2, 2, kFullHd), one);           // another set
+
+    const TemplatePlan plan = workflow.PlanConvert(kHd);
+    ASSERT_TRUE(plan.Ok()) << plan.error.toStdString();
+    const QString question = SlotWorkflow::PlanQuestion(QStringLiteral("Converter?"), plan);
+    EXPECT_TRUE(question.contains(TemplateFileName(1, 1, kHd) + u'\n')) << question.toStdString();
+    EXPECT_TRUE(question.contains(TemplateFileName(4, 1, kHd) +
+                                  QStringLiteral("  (já existe: será substituído)")));
+    EXPECT_FALSE(question.contains(TemplateFileName(2, 2, kHd)));
+
+    const SlotOutcome outcome = workflow.WritePlan(plan);
+    EXPECT_EQ(outcome.kind, SlotOutcome::Kind::Done) << outcome.message.toStdString();
+    for (const auto& [slot, layout] : {std::pair{1, one}, std::pair{4, workflow.Record()}}) {
+        TPipSetup expected = layout;
+        ScaleLayout(expected, kFullHd, kHd);
+        EXPECT_EQ(test::ReadAll(home.Strevia() + TemplateFileName(slot, 1, kHd)), Bytes(expected))
+            << slot;
+    }
+    EXPECT_FALSE(QFile::exists(home.Strevia() + TemplateFileName(2, 2, kHd)));
+    EXPECT_TRUE(link.sent.empty()); // the switcher runs at 1920x1080: nothing it reads changed
+
+    // Nothing to do, or nothing it may do: said, and nothing written.
+    const auto before = QDir(home.Strevia()).entryList(QDir::Files);
+    EXPECT_TRUE(workflow.PlanConvert(kFullHd).error.contains(QStringLiteral("nada a converter")));
+    workflow.SetSet(3);
+    EXPECT_TRUE(workflow.PlanConvert(kHd).error.contains(QStringLiteral("no template of set 3")));
+    workflow.SetVideo({});
+    EXPECT_TRUE(workflow.PlanConvert(kHd).error.contains(QStringLiteral("não é conhecido")));
+    EXPECT_EQ(QDir(home.Strevia()).entryList(QDir::Files), before);
+}
+
+TEST_F(SlotWorkflowTest, ImportingASetTellsTheSwitcherAboutEachSlotWrittenAtItsVideoSize) {
+    constexpr VideoSize kHd{1280, 720};
+    TPipSetup layout = workflow.Record();
+    for (const auto& [slot, picture] : {std::pair{2, 3}, std::pair{6, 5}}) {
+        layout[0].PIPType = picture;
+        SaveTemplateFile(TemplateFileName(slot, 1, kFullHd), layout);
+    }
+    SaveTemplateFile(TemplateFileName(1, 1, kHd), layout);
+    const QString setFile = home.Path() + QStringLiteral("/set.json");
+    const SlotOutcome exported = workflow.ExportSet(setFile);
+    ASSERT_EQ(exported.kind, SlotOutcome::Kind::Done) << exported.message.toStdString();
+    EXPECT_TRUE(exported.message.endsWith(QStringLiteral("\": 3.")))
+        << exported.message.toStdString();
+
+    workflow.SetSet(2);
+    const TemplatePlan plan = workflow.PlanImport(setFile);
+    ASSERT_TRUE(plan.Ok()) << plan.error.toStdString();
+    EXPECT_TRUE(plan.ExistingPaths().isEmpty());
+    EXPECT_EQ(workflow.WritePlan(plan).kind, SlotOutcome::Kind::Done);
+    EXPECT_EQ(link.sent, (std::vector<qint32>{1000203, 1000605}));
+    for (const auto& [slot, size] :
+         {std::pair{2, kFullHd}, std::pair{6, kFullHd}, std::pair{1, kHd}}) {
+        EXPECT_EQ(test::ReadAll(home.Strevia() + TemplateFileName(slot, 2, size)),
+                  test::ReadAll(home.Strevia() + TemplateFileName(slot, 1, size)))
+            << slot;
+    }
+
+    // A set with no template exports nothing; a file that is no set imports nothing.
+    workflow.SetSet(4);
+    EXPECT_EQ(workflow.ExportSet(home.Path() + QStringLiteral("/none.json")).kind,
+              SlotOutcome::Kind::Error);
+    EXPECT_FALSE(QFile::exists(home.Path() + QStringLiteral("/none.json")));
+    test::WriteAll(setFile, "{}");
+    EXPECT_TRUE(
+        workflow.PlanImport(setFile).error.startsWith(QStringLiteral("Nada foi importado")));
+}

@@ -15,6 +15,7 @@
 #include "core/scale_layout.h"
 #include "storage/layout_json.h"
 #include "storage/template_file.h"
+#include "support/files.h"
 #include "support/pip_fixtures.h"
 #include "support/temp_home.h"
 
@@ -269,4 +270,92 @@ TEST_F(QuorvelTool, ScaleConvertsOneTemplateOrAWholeSetAndOverwritesOnlyWhenAske
               QStringLiteral("--from"), QStringLiteral("1920x1080"), QStringLiteral("--to"),
               QStringLiteral("1920x1080"), QStringLiteral("--out"), file});
     EXPECT_EQ(same.code, 2);
+}
+
+TEST_F(QuorvelTool, SetExportAndImportCarryASetWholeAndRefuseWhatTheyCannotDoWhole) {
+    const QString folder = home.Path() + QStringLiteral("/from");
+    const QString into = home.Path() + QStringLiteral("/into");
+    const QString setFile = home.Path() + QStringLiteral("/set.json");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(into));
+    TPipSetup layout = InitialPipSetup();
+    ApplyLayoutButton(*FindPreset(QStringLiteral("Button4")), {1, 2, 3, 4}, {1920, 1080}, layout);
+    layout[1].Padding[0] = 0x5A; // a byte no reader looks at
+    const VideoSize hd{1280, 720};
+    const VideoSize fullHd{1920, 1080};
+    SaveTemplatePath(folder + u'/' + TemplateFileName(2, 3, fullHd), layout);
+    SaveTemplatePath(folder + u'/' + TemplateFileName(5, 3, hd), InitialPipSetup());
+    auto opts = [](const QString& dir, const char* set) {
+        return QStringList{QStringLiteral("--folder"), dir, QStringLiteral("--set"),
+                           QString::fromLatin1(set)};
+    };
+
+    // Export prints the templates it put into the file, by size and slot.
+    const ToolRun exported =
+        Tool(QStringList{QStringLiteral("set"), QStringLiteral("export")} + opts(folder, "3") +
+             QStringList{QStringLiteral("--out"), setFile});
+    ASSERT_EQ(exported.code, 0) << exported.err.toStdString();
+    EXPECT_EQ(
+        exported.out,
+        (TemplateFileName(5, 3, hd) + u'\n' + TemplateFileName(2, 3, fullHd) + u'\n').toUtf8());
+
+    // Import as set 1, whatever set the file says: the same bytes under set 1's names.
+    const QString target = into + u'/' + TemplateFileName(2, 1, fullHd);
+    const QStringList import =
+        QStringList{QStringLiteral("set"), QStringLiteral("import"), setFile} + opts(into, "1");
+    const ToolRun imported = Tool(import);
+    ASSERT_EQ(imported.code, 0) << imported.err.toStdString();
+    EXPECT_EQ(imported.out,
+              (into + u'/' + TemplateFileName(5, 1, hd) + u'\n' + target + u'\n').toUtf8());
+    EXPECT_EQ(test::ReadAll(target), test::Bytes(layout));
+
+    // Again: the targets exist. Refused in one line naming one, nothing written; then replaced.
+    test::WriteAll(target, QByteArray(kPipSetupSize, '\1'));
+    const ToolRun refused = Tool(import);
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_TRUE(refused.err.contains(TemplateFileName(5, 1, hd).toUtf8())) << refused.err.data();
+    EXPECT_EQ(refused.err.count('\n'), 1);
+    EXPECT_TRUE(refused.out.isEmpty());
+    EXPECT_EQ(test::ReadAll(target), QByteArray(kPipSetupSize, '\1'));
+    const ToolRun replaced = Tool(import + QStringList{QStringLiteral("--overwrite")});
+    EXPECT_EQ(replaced.code, 0) << replaced.err.toStdString();
+    EXPECT_EQ(test::ReadAll(target), test::Bytes(layout));
+
+    // What cannot be done whole: one line on stderr, the exit code, nothing written.
+    QByteArray newer = test::ReadAll(setFile);
+    newer.replace("\"version\": 1", "\"version\": 7");
+    const QString newerFile = home.Path() + QStringLiteral("/newer.json");
+    test::WriteAll(newerFile, newer);
+    const QString empty = home.Path() + QStringLiteral("/empty");
+    ASSERT_TRUE(QDir().mkpath(empty));
+    struct Case {
+        QStringList args;
+        int code;
+        const char* mentions;
+    } const cases[] = {
+        {QStringList{QStringLiteral("set"), QStringLiteral("import"), newerFile} + opts(empty, "1"),
+         2, "made by a newer Quorvel"},
+        {QStringList{QStringLiteral("set"), QStringLiteral("import"), home.Path()} +
+             opts(empty, "1"),
+         2, "no set file"},
+        {QStringList{QStringLiteral("set"), QStringLiteral("import"), setFile} + opts(empty, "27"),
+         2, "--set must be a number from 1 to 26"},
+        {QStringList{QStringLiteral("set"), QStringLiteral("export")} + opts(empty, "1") +
+             QStringList{QStringLiteral("--out"), empty + QStringLiteral("/x.json")},
+         2, "no template of set 1"},
+        {QStringList{QStringLiteral("set"), QStringLiteral("export")} + opts(folder, "3") +
+             QStringList{QStringLiteral("--out"), empty + QStringLiteral("/no/such/x.json")},
+         3, "cannot write"},
+        {QStringList{QStringLiteral("set"), QStringLiteral("import"), setFile} +
+             opts(empty + QStringLiteral("/no/such"), "1"),
+         3, "Could not save the template"},
+        {QStringList{QStringLiteral("set"), QStringLiteral("copy")}, 2, "export or import"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun r = Tool(c.args);
+        EXPECT_EQ(r.code, c.code) << c.mentions;
+        EXPECT_TRUE(r.err.contains(c.mentions)) << r.err.toStdString();
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+        EXPECT_TRUE(QDir(empty).isEmpty()) << c.mentions;
+    }
 }

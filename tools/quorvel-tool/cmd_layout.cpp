@@ -1,4 +1,4 @@
-// preset, template, adjust and handoff: the layout commands.
+// preset, template, set, adjust and handoff: the layout commands.
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -19,6 +19,7 @@
 #include "storage/handoff.h"
 #include "storage/layout_json.h"
 #include "storage/template_file.h"
+#include "storage/template_set.h"
 
 namespace quorvel::tool {
 
@@ -184,6 +185,37 @@ int TemplateScale(const QStringList& args) {
     return WriteTemplate(parser.value(QStringLiteral("out")), setup);
 }
 
+// Writes a plan of template files and prints each path written. Without `overwrite` a target that
+// exists is refused by name and nothing is written.
+int WritePlan(const TemplatePlan& plan, bool overwrite) {
+    if (!plan.Ok()) {
+        return Fail(plan.error);
+    }
+    const PlanWriteResult result = WriteTemplatePlan(
+        plan, overwrite ? ExistingTargets::ReplaceListed : ExistingTargets::Refuse);
+    if (!result.refused.isEmpty()) {
+        return Fail(QStringLiteral("\"%1\" exists already; nothing was written (--overwrite "
+                                   "replaces it)")
+                        .arg(result.refused));
+    }
+    for (const QString& path : result.written) {
+        Print(path.toUtf8() + '\n');
+    }
+    if (!result.error.isEmpty()) {
+        return Fail(result.error, kExitWriteFailed);
+    }
+    return kExitOk;
+}
+
+std::optional<int> RequireSet(const QCommandLineParser& parser) {
+    const auto set = ParseInt(parser.value(QStringLiteral("set")));
+    if (!set || *set < 1 || *set > kMaxTemplateSet) {
+        Fail(QStringLiteral("--set must be a number from 1 to %1").arg(kMaxTemplateSet));
+        return std::nullopt;
+    }
+    return set;
+}
+
 int TemplateScaleSet(const QStringList& args) {
     QCommandLineParser parser;
     parser.addOptions({{QStringLiteral("folder"), QString(), QStringLiteral("DIR")},
@@ -198,53 +230,69 @@ int TemplateScaleSet(const QStringList& args) {
         return Fail(QStringLiteral("usage: template scale-set --folder DIR --set N --from WxH "
                                    "--to WxH [--overwrite]"));
     }
-    const auto set = ParseInt(parser.value(QStringLiteral("set")));
-    if (!set || *set < 1 || *set > 26) {
-        return Fail(QStringLiteral("--set must be a number from 1 to 26"));
+    const auto set = RequireSet(parser);
+    if (!set) {
+        return kExitBadInput;
     }
     VideoSize from;
     VideoSize to;
     if (const int rc = RequireFromTo(parser, from, to); rc != kExitOk) {
         return rc;
     }
-    const QDir folder(parser.value(QStringLiteral("folder")));
     // Everything is read and checked before anything is written.
-    struct Slot {
-        QString target;
-        TPipSetup setup;
-    };
-    std::vector<Slot> converted;
-    for (int slot = 1; slot <= kSlotCount; ++slot) {
-        const QString source = folder.filePath(TemplateFileName(slot, *set, from));
-        if (!QFileInfo::exists(source)) {
-            continue;
-        }
-        Slot one{folder.filePath(TemplateFileName(slot, *set, to)), InitialPipSetup()};
-        if (const int rc = ReadWholeTemplate(source, one.setup); rc != kExitOk) {
-            return rc;
-        }
-        if (QFileInfo::exists(one.target) && !parser.isSet(QStringLiteral("overwrite"))) {
-            return Fail(QStringLiteral("\"%1\" exists already; nothing was written (--overwrite "
-                                       "replaces it)")
-                            .arg(one.target));
-        }
-        ScaleLayout(one.setup, from, to);
-        converted.push_back(std::move(one));
+    return WritePlan(PlanScaleSet(parser.value(QStringLiteral("folder")), *set, from, to),
+                     parser.isSet(QStringLiteral("overwrite")));
+}
+
+int SetExport(const QStringList& args) {
+    QCommandLineParser parser;
+    parser.addOptions({{QStringLiteral("folder"), QString(), QStringLiteral("DIR")},
+                       {QStringLiteral("set"), QString(), QStringLiteral("N")},
+                       {QStringLiteral("out"), QString(), QStringLiteral("FILE")}});
+    if (const QString error = Parse(parser, args); !error.isEmpty()) {
+        return Fail(error);
     }
-    if (converted.empty()) {
-        return Fail(QStringLiteral("no template of set %1 at %2x%3 in \"%4\"")
-                        .arg(*set)
-                        .arg(from.width)
-                        .arg(from.height)
-                        .arg(folder.path()));
+    if (!parser.isSet(QStringLiteral("folder")) || !parser.isSet(QStringLiteral("out")) ||
+        !parser.positionalArguments().isEmpty()) {
+        return Fail(QStringLiteral("usage: set export --folder DIR --set N --out FILE"));
     }
-    for (const Slot& slot : converted) {
-        if (const int rc = WriteTemplate(slot.target, slot.setup); rc != kExitOk) {
-            return rc;
-        }
-        Print(slot.target.toUtf8() + '\n');
+    const auto set = RequireSet(parser);
+    if (!set) {
+        return kExitBadInput;
+    }
+    const TemplateSet templates = CollectTemplateSet(parser.value(QStringLiteral("folder")), *set);
+    if (!templates.error.isEmpty()) {
+        return Fail(templates.error);
+    }
+    if (const QString error = SaveTemplateSetFile(parser.value(QStringLiteral("out")), templates);
+        !error.isEmpty()) {
+        return Fail(error, kExitWriteFailed);
+    }
+    for (const SetTemplate& t : templates.templates) {
+        Print(TemplateFileName(t.slot, *set, t.video).toUtf8() + '\n');
     }
     return kExitOk;
+}
+
+int SetImport(const QStringList& args) {
+    QCommandLineParser parser;
+    parser.addOptions({{QStringLiteral("folder"), QString(), QStringLiteral("DIR")},
+                       {QStringLiteral("set"), QString(), QStringLiteral("N")},
+                       {QStringLiteral("overwrite"), QString()}});
+    parser.addPositionalArgument(QStringLiteral("file"), QString());
+    if (const QString error = Parse(parser, args); !error.isEmpty()) {
+        return Fail(error);
+    }
+    if (!parser.isSet(QStringLiteral("folder")) || parser.positionalArguments().size() != 1) {
+        return Fail(QStringLiteral("usage: set import FILE --folder DIR --set N [--overwrite]"));
+    }
+    const auto set = RequireSet(parser);
+    if (!set) {
+        return kExitBadInput;
+    }
+    return WritePlan(PlanImportTemplateSet(parser.positionalArguments().first(),
+                                           parser.value(QStringLiteral("folder")), *set),
+                     parser.isSet(QStringLiteral("overwrite")));
 }
 
 } // namespace
@@ -320,6 +368,20 @@ int RunTemplate(const QStringList& args) {
     return Fail(QStringLiteral("unknown template command \"%1\" (show, write, name, scale or "
                                "scale-set)")
                     .arg(sub));
+}
+
+int RunSet(const QStringList& args) {
+    if (args.isEmpty()) {
+        return Fail(QStringLiteral("usage: set export|import ..."));
+    }
+    const QString& sub = args.first();
+    if (sub == QLatin1String("export")) {
+        return SetExport(args.mid(1));
+    }
+    if (sub == QLatin1String("import")) {
+        return SetImport(args.mid(1));
+    }
+    return Fail(QStringLiteral("unknown set command \"%1\" (export or import)").arg(sub));
 }
 
 int RunAdjust(const QStringList& args) {

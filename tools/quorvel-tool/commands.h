@@ -16,6 +16,7 @@ inline constexpr int kExitWriteFailed = 3; // the output could not be written
 
 int RunPreset(const QStringList& args);
 int RunTemplate(const QStringList& args);
+int RunSet(const QStringList& args);
 int RunAdjust(const QStringList& args);
 int RunHandoff(const QStringList& args);
 int RunImage(const QStringList& args);

@@ -1,7 +1,7 @@
-#include <QRegularExpression>
 #include <QTextStream>
 
 #include "commands.h"
+#include "storage/template_set.h"
 
 namespace quorvel::tool {
 
@@ -12,16 +12,8 @@ int Fail(const QString& message, int code) {
 }
 
 std::optional<QSize> ParseSize(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,6})[xX](\\d{1,6})$"));
-    const QRegularExpressionMatch m = pattern.match(text);
-    if (!m.hasMatch()) {
-        return std::nullopt;
-    }
-    const QSize size(m.captured(1).toInt(), m.captured(2).toInt());
-    if (size.width() <= 0 || size.height() <= 0) {
-        return std::nullopt;
-    }
-    return size;
+    const std::optional<VideoSize> size = ParseVideoSize(text);
+    return size ? std::optional<QSize>(QSize(size->width, size->height)) : std::nullopt;
 }
 
 } // namespace quorvel::tool

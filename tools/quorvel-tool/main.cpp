@@ -1,5 +1,5 @@
-// quorvel-tool: inspect and script templates, presets, adjustments and the hand-off file without
-// opening the designer window.
+// quorvel-tool: inspect and script templates, template sets, presets, adjustments and the hand-off
+// file without opening the designer window.
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -22,6 +22,10 @@ constexpr char kUsage[] =
     "                                              convert a template to another video size\n"
     "  template scale-set --folder DIR --set N --from WxH --to WxH [--overwrite]\n"
     "                                              convert a set's six slots to another size\n"
+    "  set export --folder DIR --set N --out FILE\n"
+    "                                              write a set's templates, every size, to a file\n"
+    "  set import FILE --folder DIR --set N [--overwrite]\n"
+    "                                              write a set file's templates as set N\n"
     "  adjust FILE --pip N --size WxH --op OP [--mode externo|interno] [--step F] [--repeat K]\n"
     "                                              apply a fine adjustment to a template\n"
     "  handoff [FILE]                              print what the designer reads from Quorvel.dat\n"
@@ -35,9 +39,10 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"preset", quorvel::tool::RunPreset}, {"template", quorvel::tool::RunTemplate},
-    {"adjust", quorvel::tool::RunAdjust}, {"handoff", quorvel::tool::RunHandoff},
-    {"image", quorvel::tool::RunImage},   {"render", quorvel::tool::RunRender},
+    {"preset", quorvel::tool::RunPreset},   {"template", quorvel::tool::RunTemplate},
+    {"set", quorvel::tool::RunSet},         {"adjust", quorvel::tool::RunAdjust},
+    {"handoff", quorvel::tool::RunHandoff}, {"image", quorvel::tool::RunImage},
+    {"render", quorvel::tool::RunRender},
 };
 
 } // namespace

@@ -1,6 +1,10 @@
 #include "designer/workflow/slot_workflow.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <exception>
+#include <span>
 
 #include "link/switcher_link.h"
 #include "storage/template_file.h"
@@ -133,6 +137,101 @@ SlotOutcome SlotWorkflow::ApplyPlaceToAllSlots(int pip) {
                     .arg(untold.join(QStringLiteral(", ")))};
     }
     return {};
+}
+
+TemplatePlan SlotWorkflow::PlanConvert(VideoSize to) const {
+    if (!VideoKnown()) {
+        return {{}, VideoUnknownText()};
+    }
+    if (to == m_video) {
+        return {
+            {},
+            QStringLiteral("Os modelos já estão em %1x%2, o tamanho do vídeo: nada a converter.")
+                .arg(to.width)
+                .arg(to.height)};
+    }
+    TemplatePlan plan = PlanScaleSet(StreviaDataFolder(), m_set, m_video, to);
+    if (!plan.Ok()) {
+        plan.error = QStringLiteral("Nada foi convertido: %1.").arg(plan.error);
+    }
+    return plan;
+}
+
+TemplatePlan SlotWorkflow::PlanImport(const QString& setFile) const {
+    TemplatePlan plan = PlanImportTemplateSet(setFile, StreviaDataFolder(), m_set);
+    if (!plan.Ok()) {
+        plan.error = QStringLiteral("Nada foi importado: %1.").arg(plan.error);
+    }
+    return plan;
+}
+
+QString SlotWorkflow::PlanQuestion(const QString& what, const TemplatePlan& plan) {
+    QStringList lines;
+    for (const PlannedTemplate& f : plan.files) {
+        lines << QFileInfo(f.path).fileName() +
+                     (f.exists ? QStringLiteral("  (já existe: será substituído)") : QString());
+    }
+    const qsizetype existing = plan.ExistingPaths().size();
+    return QStringLiteral("%1 Estes arquivos serão gravados:\n\n%2\n\n%3")
+        .arg(what, lines.join(u'\n'),
+             existing == 0 ? QStringLiteral("Nenhum deles existe ainda.")
+                           : QStringLiteral("Arquivos que já existem e serão substituídos: %1.")
+                                 .arg(existing));
+}
+
+SlotOutcome SlotWorkflow::WritePlan(const TemplatePlan& plan) {
+    const PlanWriteResult result = WriteTemplatePlan(plan, ExistingTargets::ReplaceListed);
+    if (!result.refused.isEmpty()) {
+        return {SlotOutcome::Kind::Error,
+                QStringLiteral("Nada foi gravado: \"%1\" passou a existir depois da pergunta. "
+                               "Tente de novo para vê-lo na lista.")
+                    .arg(QDir::toNativeSeparators(result.refused))};
+    }
+    QStringList untold; // written slots whose layout picture does not name a switcher layout
+    for (const PlannedTemplate& f : plan.files) {
+        if (!result.written.contains(f.path)) {
+            break;
+        }
+        // The switcher reads the templates of its own video size only.
+        if (f.video == m_video && f.bytes.size() >= static_cast<qsizetype>(kPipEntrySize)) {
+            const TPipEntry first = EntryFromBytes(std::span<const std::uint8_t, kPipEntrySize>(
+                reinterpret_cast<const std::uint8_t*>(f.bytes.constData()), kPipEntrySize));
+            if (!Notify(f.slot, first.PIPType)) {
+                untold << QStringLiteral("PIP ") + QChar(u'A' + (f.slot - 1));
+            }
+        }
+    }
+    if (!result.error.isEmpty()) {
+        return {SlotOutcome::Kind::Error,
+                QStringLiteral("%1\n\n%2 de %3 arquivos foram gravados antes.")
+                    .arg(result.error)
+                    .arg(result.written.size())
+                    .arg(plan.files.size())};
+    }
+    if (!untold.isEmpty()) {
+        return {SlotOutcome::Kind::Note,
+                QStringLiteral("Os modelos foram gravados, mas o switcher não foi avisado de %1: "
+                               "escolha a imagem do layout desses modelos e salve de novo.")
+                    .arg(untold.join(QStringLiteral(", ")))};
+    }
+    return {SlotOutcome::Kind::Done,
+            QStringLiteral("Modelos gravados: %1.").arg(result.written.size())};
+}
+
+SlotOutcome SlotWorkflow::ExportSet(const QString& setFile) const {
+    const TemplateSet set = CollectTemplateSet(StreviaDataFolder(), m_set);
+    QString error = set.error;
+    if (error.isEmpty()) {
+        error = SaveTemplateSetFile(setFile, set);
+    }
+    if (!error.isEmpty()) {
+        return {SlotOutcome::Kind::Error, QStringLiteral("Nada foi exportado: %1.").arg(error)};
+    }
+    return {SlotOutcome::Kind::Done,
+            QStringLiteral("Modelos do conjunto %1 exportados para \"%2\": %3.")
+                .arg(m_set)
+                .arg(QDir::toNativeSeparators(setFile))
+                .arg(set.templates.size())};
 }
 
 bool SlotWorkflow::Notify(int slot, int pickerIndex) {

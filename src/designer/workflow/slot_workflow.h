@@ -2,7 +2,8 @@
 // The slot workflow behind the designer window, without a widget: the layout being edited, which
 // slot of which set it belongs to, loading a slot, the checks before "Salvar", the save and the
 // switcher's notice, the saved layouts the slot bar shows, and putting one PIP's place into all six
-// slots. The window asks the questions and shows the answers; everything else happens here.
+// slots, and the set as a whole (converted to another video size, exported, imported). The window
+// asks the questions and shows the answers; everything else happens here.
 
 #include <QString>
 #include <QStringList>
@@ -14,13 +15,15 @@
 #include "core/layout_checks.h"
 #include "core/pip_entry.h"
 #include "storage/handoff.h"
+#include "storage/template_set.h"
 
 namespace quorvel {
 
 class SwitcherLink;
 
-// What a save left for the operator to read: nothing, an error (nothing of it was written, or
-// some files were not), or a note (the files were written, the switcher was not told).
+// What a save left for the operator to read: nothing (or, for the set's commands, a summary), an
+// error (nothing of it was written, or some files were not), or a note (the files were written,
+// the switcher was not told).
 struct SlotOutcome {
     enum class Kind { Done, Error, Note };
     Kind kind = Kind::Done;
@@ -82,6 +85,16 @@ public:
     // all else it holds, a slot without a file starts from the record, each saved slot is told to
     // the switcher. The record is left as it was: the window applies the place to it as an edit.
     SlotOutcome ApplyPlaceToAllSlots(int pip);
+
+    // The open set as a whole, in the Strevia folder: its templates converted to another video
+    // size, exported to one set file, imported from one. A plan lists the files it writes and
+    // which exist already; WritePlan writes them (replacing the existing ones it listed) and
+    // tells the switcher about each slot written at the current video size.
+    TemplatePlan PlanConvert(VideoSize to) const; // the slots with a file at the current size
+    TemplatePlan PlanImport(const QString& setFile) const;
+    static QString PlanQuestion(const QString& what, const TemplatePlan& plan);
+    SlotOutcome WritePlan(const TemplatePlan& plan);
+    SlotOutcome ExportSet(const QString& setFile) const;
 
 private:
     bool Notify(int slot, int pickerIndex);
