@@ -34,6 +34,9 @@ template 4 "$(cat "$home/h3.json")"
 template 5 "{\"entries\": [$(pip 1 100 100 0 300 true 0), $(pip 2 2100 200 480 270 true 0), $(pip 3 600 500 480 270 true 0), $(pip 7 1200 500 480 270 true 0)]}"
 # F: three PIPs at staggered heights, to be lined up.
 template 6 "{\"entries\": [$(pip 1 100 150 480 270 true 4), $(pip 2 700 300 480 270 true 4), $(pip 3 1300 220 480 270 true 4), $(pip 4 0 0 0 0 false 0)]}"
+# A set file of these, for the import.
+"$tool" set export --folder "$strevia" --set 1 --out "$home/conjunto.json" >/dev/null
+export SET_FILE="$home/conjunto.json"
 printf '[Quorvel]\r\nShowSafeAreas=1\r\nShowGrid=0\r\nGridSize=120\r\n' >"$XDG_DATA_HOME/quorvel/quorvel.sav"
 
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1

@@ -216,8 +216,31 @@ def typing_values(frame, edit):
     click(find(frame, "Manter proporção", "check box"))  # as it was
 
 
+def convert_set(frame, edit):
+    """The open set to 1280 x 720: the files it will write, which exist, before anything is."""
+    slot(frame, "A")
+    click(menu_item(frame, edit, "Converter modelos para outro formato..."))
+    time.sleep(0.6)
+    xdo("key", "ctrl+a")
+    xdo("type", "1280x720")
+    xdo("key", "Return")
+    shot(frame, "editing-10-convert.png")
+    escape()
+
+
+def import_set(frame, edit):
+    """A set file exported before (SET_FILE): the files it will write, all existing here."""
+    click(menu_item(frame, edit, "Importar conjunto..."))
+    time.sleep(1.0)
+    xdo("key", "ctrl+a")
+    xdo("type", os.environ["SET_FILE"])
+    xdo("key", "Return")
+    shot(frame, "editing-11-import.png")
+    escape()
+
+
 STEPS = [thumbnails, drag_snapping, editing_menu, checks_before_saving, apply_to_all,
-         order_and_swap, several_pips, typing_values]
+         order_and_swap, several_pips, typing_values, convert_set, import_set]
 
 
 if __name__ == "__main__":

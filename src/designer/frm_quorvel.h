@@ -236,6 +236,7 @@ private:
     void LoadEntrySettings();
     void SetupEntryRow(int row);
     void GridValueTextEdited(int row, const QString& text);
+    void ClearEntryMessage(); // the grid shows other values: what was said of the last is stale
     void KeepProportionsToggled(bool on);
     bool m_bKeepProportions = false; // kept in the settings store
     QCheckBox* CheckManterProporcao = nullptr;

@@ -97,6 +97,13 @@ void TfrmQuorvel::SetupEntryRow(int row) {
     }
 }
 
+void TfrmQuorvel::ClearEntryMessage() {
+    if (m_entryMessage != nullptr) {
+        m_entryMessage->clear();
+        m_entryMessage->setAccessibleName(QString());
+    }
+}
+
 void TfrmQuorvel::GridValueTextEdited(int row, const QString& text) {
     PropertyGrid* grid = cxRTTIInspector1;
     const QString property = grid->RowPropertyName(row);
@@ -137,8 +144,7 @@ void TfrmQuorvel::GridValueTextEdited(int row, const QString& text) {
             return;
         }
     }
-    m_entryMessage->clear();
-    m_entryMessage->setAccessibleName(QString());
+    ClearEntryMessage();
     grid->SetRowValue(row, *typed.value);
     if (otherRow >= 0) {
         grid->SetRowValue(otherRow, static_cast<int>(other));

@@ -64,6 +64,7 @@ void TfrmQuorvel::ComboPIPChange() {
 }
 
 void TfrmQuorvel::LoadSelectedPIP() {
+    ClearEntryMessage();
     cxRTTIInspector1->SetInspectedObject(nullptr);
     quorvel::LoadSelectedPIP(SelectedEntry(), *m_oSelectedPIP);
     cxRTTIInspector1->SetInspectedObject(m_oSelectedPIP.get());

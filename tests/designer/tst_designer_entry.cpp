@@ -225,6 +225,12 @@ private slots:
         }
         QVERIFY(w.findChild<QMessageBox*>() == nullptr);
         QVERIFY(Control<QLabel>(w, "MensagemGrade")->isVisible());
+        // Another PIP in the grid: what was said of this one goes.
+        Control<QComboBox>(w, "ComboPIP")->setCurrentIndex(1);
+        QCOMPARE(Message(w), QString());
+        Control<QComboBox>(w, "ComboPIP")->setCurrentIndex(0);
+        Type(w, "PosY", QStringLiteral("(10"));
+        QVERIFY(!Message(w).isEmpty());
 
         Type(w, "Largura", QStringLiteral("+20"));
         QCOMPARE(Shown(w, "Largura"), QStringLiteral("500"));
