@@ -213,6 +213,7 @@ def typing_values(frame, edit):
     type_into("PosX", "960/0")
     xdo("key", "Home")  # the captions back in sight
     shot(frame, "editing-9-entry.png")
+    type_into("PosX", "+0")  # a good entry: the line goes
     click(find(frame, "Manter proporção", "check box"))  # as it was
 
 
