@@ -3,8 +3,10 @@
 // window asked of it, a link that records what it sent, and the window destroyed before them.
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QByteArray>
 #include <QDir>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,6 +18,7 @@
 
 #include "designer/frm_quorvel.h"
 #include "designer/null_preview.h"
+#include "storage/template_file.h"
 #include "support/log_capture.h"
 #include "support/pip_fixtures.h"
 #include "support/recording_link.h"
@@ -146,6 +149,60 @@ T* Control(const TfrmQuorvel& w, const char* name) {
         qFatal("no control %s", name);
     }
     return control;
+}
+
+// PIP n (1 to 4) of a record.
+inline const TPipEntry& Entry(const TPipSetup& s, int pip) {
+    return s[static_cast<std::size_t>(pip - 1)];
+}
+
+// The designer on slot 1 of set 1 holding `setup`, active, with the preview's overlay at 800 x 600
+// (16:9 in 4:3: 2.4 video pixels a screen pixel, black bars above and below) and focused.
+inline Designer StartOnSlotOne(const TPipSetup& setup) {
+    SaveTemplateFile(TemplateFileName(1, 1, kFullHd), setup);
+    Designer d = MakeDesigner();
+    StartDesigner(d);
+    d.window->activateWindow();
+    if (!QTest::qWaitForWindowActive(d.window.get())) {
+        qWarning("the window did not become active");
+    }
+    EditOverlay* overlay = d.window->Overlay();
+    overlay->setGeometry(0, 0, 800, 600);
+    overlay->setFocus();
+    return d;
+}
+
+// The first accessible object under `root` (itself included) with that name, depth first.
+inline QAccessibleInterface* FindAccessible(QAccessibleInterface* root, const QString& name,
+                                            int depth = 0) {
+    if (root == nullptr || depth > 40) {
+        return nullptr;
+    }
+    if (root->text(QAccessible::Name) == name) {
+        return root;
+    }
+    for (int i = 0; i < root->childCount(); ++i) {
+        if (QAccessibleInterface* found = FindAccessible(root->child(i), name, depth + 1)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// Does the named accessible action of the object found by the path of names from the window
+// down, as a screen reader would; false when there is no such object or action.
+inline bool DoAccessible(QWidget* window, const QStringList& path,
+                         const QString& action = QAccessibleActionInterface::pressAction()) {
+    QAccessibleInterface* at = QAccessible::queryAccessibleInterface(window);
+    for (const QString& name : path) {
+        at = FindAccessible(at, name);
+    }
+    if (at == nullptr || at->actionInterface() == nullptr ||
+        !at->actionInterface()->actionNames().contains(action)) {
+        return false;
+    }
+    at->actionInterface()->doAction(action);
+    return true;
 }
 
 } // namespace quorvel::test

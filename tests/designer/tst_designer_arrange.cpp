@@ -23,10 +23,6 @@ using namespace quorvel::test;
 
 namespace {
 
-const TPipEntry& Entry(const TPipSetup& s, int pip) {
-    return s[static_cast<std::size_t>(pip - 1)];
-}
-
 QAction* Action(const TfrmQuorvel& w, const char* name) {
     auto* action = w.findChild<QAction*>(QString::fromLatin1(name));
     if (action == nullptr) {
@@ -37,38 +33,6 @@ QAction* Action(const TfrmQuorvel& w, const char* name) {
 
 using Selection = std::vector<int>;
 
-// The first accessible object under `root` (itself included) with that name, depth first.
-QAccessibleInterface* FindAccessible(QAccessibleInterface* root, const QString& name,
-                                     int depth = 0) {
-    if (root == nullptr || depth > 40) {
-        return nullptr;
-    }
-    if (root->text(QAccessible::Name) == name) {
-        return root;
-    }
-    for (int i = 0; i < root->childCount(); ++i) {
-        if (QAccessibleInterface* found = FindAccessible(root->child(i), name, depth + 1)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-// "Press" on the item found by the path of names from the window down, as a screen reader would.
-bool PressAccessible(QWidget* window, const QStringList& path) {
-    QAccessibleInterface* at = QAccessible::queryAccessibleInterface(window);
-    for (const QString& name : path) {
-        at = FindAccessible(at, name);
-    }
-    const QString press = QAccessibleActionInterface::pressAction();
-    if (at == nullptr || at->actionInterface() == nullptr ||
-        !at->actionInterface()->actionNames().contains(press)) {
-        return false;
-    }
-    at->actionInterface()->doAction(press);
-    return true;
-}
-
 } // namespace
 
 class TestDesignerArrange : public QObject {
@@ -76,22 +40,6 @@ class TestDesignerArrange : public QObject {
 
 private:
     std::unique_ptr<DesignerHome> m_home;
-
-    // The designer on slot 1 holding `setup`, the preview's overlay at a letterboxed 800 x 600
-    // (2.4 video pixels a screen pixel) and focused.
-    static Designer StartOn(const TPipSetup& setup) {
-        SaveTemplateFile(TemplateFileName(1, 1, kFullHd), setup);
-        Designer d = MakeDesigner();
-        StartDesigner(d);
-        d.window->activateWindow();
-        if (!QTest::qWaitForWindowActive(d.window.get())) {
-            qWarning("the window did not become active");
-        }
-        EditOverlay* overlay = d.window->Overlay();
-        overlay->setGeometry(0, 0, 800, 600);
-        overlay->setFocus();
-        return d;
-    }
 
     static QPoint At(const EditOverlay* overlay, double videoX, double videoY) {
         return overlay->ToWidget(QPointF(videoX, videoY)).toPoint();
@@ -113,7 +61,7 @@ private slots:
         setup[1] = ShownPip(1008, 408, 312, 168, 2);
         setup[2] = ShownPip(1320, 720, 240, 120, 3);
         setup[1].Padding[2] = 0x77; // bytes no control shows must come back too
-        Designer d = StartOn(setup);
+        Designer d = StartOnSlotOne(setup);
         TfrmQuorvel& w = *d.window;
         EditOverlay* overlay = w.Overlay();
 
@@ -190,7 +138,7 @@ private slots:
         setup[1] = ShownPip(700, 500, 300, 150, 2);
         setup[2] = ShownPip(1200, 300, 250, 250, 3);
         setup[2].Visible = 0; // hidden PIPs can be chosen here, and move like the others
-        Designer d = StartOn(setup);
+        Designer d = StartOnSlotOne(setup);
         TfrmQuorvel& w = *d.window;
         EditOverlay* overlay = w.Overlay();
         QAction* sameWidth = Action(w, "AcaoMesmaLargura");
@@ -198,15 +146,15 @@ private slots:
         QVERIFY(!sameWidth->isEnabled());
 
         const QString also = QStringLiteral("Selecionar também");
-        QVERIFY(PressAccessible(&w, {QStringLiteral("Editar"), also, QStringLiteral("PIP 3")}));
-        QVERIFY(PressAccessible(&w, {QStringLiteral("Editar"), also, QStringLiteral("PIP 2")}));
+        QVERIFY(DoAccessible(&w, {QStringLiteral("Editar"), also, QStringLiteral("PIP 3")}));
+        QVERIFY(DoAccessible(&w, {QStringLiteral("Editar"), also, QStringLiteral("PIP 2")}));
         QCOMPARE(overlay->Selection(), (Selection{1, 3, 2}));
         QVERIFY(Action(w, "AcaoSelecionarTambemPIP3")->isChecked());
         QVERIFY(sameWidth->isEnabled() && distribute->isEnabled());
         QVERIFY2(
             Action(w, "AcaoSelecaoAtual")->text().contains(QStringLiteral("PIP 1, PIP 3, PIP 2")),
             qPrintable(Action(w, "AcaoSelecaoAtual")->text()));
-        QVERIFY(PressAccessible(&w, {QStringLiteral("Editar"), QStringLiteral("Mesma largura")}));
+        QVERIFY(DoAccessible(&w, {QStringLiteral("Editar"), QStringLiteral("Mesma largura")}));
         QCOMPARE(Entry(w.Struct(), 2).Width, 400);
         QCOMPARE(Entry(w.Struct(), 3).Width, 400);
         QCOMPARE(Entry(w.Struct(), 3).PosX, 1200); // the left edges stay
@@ -243,7 +191,7 @@ private slots:
         TPipSetup setup = InitialPipSetup();
         setup[0] = ShownPip(100, 100, 400, 200);
         setup[3] = ShownPip(900, 600, 400, 200, 4);
-        Designer d = StartOn(setup);
+        Designer d = StartOnSlotOne(setup);
         TfrmQuorvel& w = *d.window;
         auto* combo = Control<QComboBox>(w, "ComboPIP");
         combo->showPopup();
@@ -261,7 +209,7 @@ private slots:
         setup[0] = ShownPip(0, 100, 100, 100);
         setup[1] = ShownPip(1501, 130, 200, 100, 2);
         setup[2] = ShownPip(700, 480, 300, 100, 3);
-        Designer d = StartOn(setup);
+        Designer d = StartOnSlotOne(setup);
         TfrmQuorvel& w = *d.window;
         EditOverlay* overlay = w.Overlay();
         QAction* distribute = Action(w, "AcaoDistribuirHorizontal");

@@ -31,10 +31,6 @@ using namespace quorvel::test;
 
 namespace {
 
-const TPipEntry& Entry(const TPipSetup& s, int pip) {
-    return s[static_cast<std::size_t>(pip - 1)];
-}
-
 QByteArray FileBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -70,22 +66,6 @@ private:
         return StreviaDataFolder() + TemplateFileName(slot, 1, kFullHd);
     }
 
-    // Starts the designer on slot 1 (no hand-off file: slot 1, set 1, four inputs) holding
-    // `setup`, with the window active and the preview's overlay at a letterboxed 800 x 600.
-    static Designer StartOn(const TPipSetup& setup) {
-        SaveTemplateFile(TemplateFileName(1, 1, kFullHd), setup);
-        Designer d = MakeDesigner();
-        StartDesigner(d);
-        d.window->activateWindow();
-        if (!QTest::qWaitForWindowActive(d.window.get())) {
-            qWarning("the window did not become active");
-        }
-        EditOverlay* overlay = d.window->Overlay();
-        overlay->setGeometry(0, 0, 800, 600); // 16:9 in 4:3: black bars above and below
-        overlay->setFocus();
-        return d;
-    }
-
     static QPoint At(const EditOverlay* overlay, double videoX, double videoY) {
         return overlay->ToWidget(QPointF(videoX, videoY)).toPoint();
     }
@@ -100,7 +80,7 @@ private slots:
         TPipSetup setup = InitialPipSetup();
         setup[0] = ShownPip(100, 100, 480, 270);
         setup[1] = ShownPip(1300, 700, 480, 270);
-        Designer d = StartOn(setup);
+        Designer d = StartOnSlotOne(setup);
         TfrmQuorvel& w = *d.window;
         EditOverlay* overlay = w.Overlay();
         QCOMPARE(overlay->VideoRect(), QRectF(0, 75, 800, 450)); // 2.4 video pixels a pixel
@@ -159,7 +139,7 @@ private slots:
         TPipEntry hidden = ShownPip(1285, 100, 480, 270);
         hidden.Visible = 0;
         setup[2] = hidden; // never a target
-        Designer d = StartOn(setup);
+        Designer d = StartOnSlotOne(setup);
         TfrmQuorvel& w = *d.window;
         EditOverlay* overlay = w.Overlay();
         // 8 screen pixels snap: 19.2 video pixels here. PIP 1's right edge is at 680.
@@ -198,7 +178,7 @@ private slots:
             setup[static_cast<std::size_t>(i)] = ShownPip(100 + 400 * i, 200, 320, 180, i + 1);
         }
         setup[1].Padding[2] = 0x77; // bytes no control shows must come back too
-        Designer d = StartOn(setup);
+        Designer d = StartOnSlotOne(setup);
         TfrmQuorvel& w = *d.window;
         EditOverlay* overlay = w.Overlay();
         auto* interno = Control<QRadioButton>(w, "RadioAjusteInterno");
@@ -281,7 +261,7 @@ private slots:
         QFETCH(bool, kept);
         TPipSetup setup = InitialPipSetup();
         setup[0] = ShownPip(400, 300, 480, 270);
-        Designer d = StartOn(setup);
+        Designer d = StartOnSlotOne(setup);
         TfrmQuorvel& w = *d.window;
         EditOverlay* overlay = w.Overlay();
         auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button,
@@ -333,7 +313,7 @@ private slots:
         TPipSetup setup = InitialPipSetup();
         setup[0] = ShownPip(400, 300, 480, 270);
         setup[1] = ShownPip(1000, 300, 480, 270);
-        Designer d = StartOn(setup);
+        Designer d = StartOnSlotOne(setup);
         TfrmQuorvel& w = *d.window;
         EditOverlay* overlay = w.Overlay();
         QCOMPARE(w.FatorAjuste(), 10);
@@ -372,7 +352,7 @@ private slots:
         other[1] = ShownPip(5, 5, 100, 100, 3);
         SetShortStringText(other[0].BackFile, QStringLiteral("fundo3.png"));
         SaveTemplateFile(TemplateFileName(3, 1, kFullHd), other);
-        Designer d = StartOn(setup);
+        Designer d = StartOnSlotOne(setup);
         TfrmQuorvel& w = *d.window;
         EditOverlay* overlay = w.Overlay();
 
@@ -419,7 +399,7 @@ private slots:
         bad[1].RecBottom = 1080;
         bad[2] = ShownPip(2000, 100, 480, 270);   // entirely outside
         bad[3] = ShownPip(100, 500, 480, 270, 7); // input 7 of 4
-        Designer d = StartOn(bad);
+        Designer d = StartOnSlotOne(bad);
         TfrmQuorvel& w = *d.window;
         const QByteArray onDisk = FileBytes(SlotPath(1));
 
@@ -465,7 +445,7 @@ private slots:
         SetShortStringText(setup[0].BackFile, QStringLiteral("fundo.png"));
         setup[1] = ShownPip(900, 500, 320, 180, 2);
         setup[3] = ShownPip(1500, 800, 400, 225, 4);
-        Designer d = StartOn(setup);
+        Designer d = StartOnSlotOne(setup);
         TfrmQuorvel& w = *d.window;
         EditOverlay* overlay = w.Overlay();
         const QByteArray original = Bytes(w.Struct());
@@ -517,7 +497,7 @@ private slots:
     void slotTilesShowTheirTemplatesAndFollowASave() {
         TPipSetup setup = InitialPipSetup();
         setup[0] = ShownPip(0, 0, 960, 1080);
-        Designer d = StartOn(setup);
+        Designer d = StartOnSlotOne(setup);
         TfrmQuorvel& w = *d.window;
         auto* first = Control<QToolButton>(w, "ButPIP1");
         auto* second = Control<QToolButton>(w, "ButPIP2");

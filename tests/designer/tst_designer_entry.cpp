@@ -28,10 +28,6 @@ using namespace quorvel::test;
 
 namespace {
 
-const TPipEntry& Entry(const TPipSetup& s, int pip) {
-    return s[static_cast<std::size_t>(pip - 1)];
-}
-
 QByteArray FileBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -96,20 +92,6 @@ private:
         return StreviaDataFolder() + TemplateFileName(slot, 1, kFullHd);
     }
 
-    // The designer on slot 1 holding `setup`, with the preview's overlay at 800 x 600 (16:9 in
-    // 4:3: 2.4 video pixels a screen pixel, bars above and below).
-    static Designer StartOn(const TPipSetup& setup) {
-        SaveTemplateFile(TemplateFileName(1, 1, kFullHd), setup);
-        Designer d = MakeDesigner();
-        StartDesigner(d);
-        d.window->activateWindow();
-        if (!QTest::qWaitForWindowActive(d.window.get())) {
-            qWarning("the window did not become active");
-        }
-        d.window->Overlay()->setGeometry(0, 0, 800, 600);
-        return d;
-    }
-
     static void Aplicar(const TfrmQuorvel& w) {
         QTest::mouseClick(Control<QPushButton>(w, "btAplicar"), Qt::LeftButton);
     }
@@ -133,7 +115,7 @@ private slots:
         TPipSetup setup = InitialPipSetup();
         setup[0] = ShownPip(100, 100, 480, 270);
         setup[1] = ShownPip(1300, 700, 480, 270, 2);
-        Designer d = StartOn(setup);
+        Designer d = StartOnSlotOne(setup);
         TfrmQuorvel& w = *d.window;
         QCOMPARE(w.Video(), kFullHd);
 
@@ -197,7 +179,7 @@ private slots:
     void aTextThatGivesNoValueKeepsTheValueAndSaysWhy() {
         TPipSetup setup = InitialPipSetup();
         setup[0] = ShownPip(100, 100, 480, 270);
-        Designer d = StartOn(setup);
+        Designer d = StartOnSlotOne(setup);
         TfrmQuorvel& w = *d.window;
 
         struct Case {
@@ -251,7 +233,7 @@ private slots:
         setup[0] = ShownPip(100, 100, 480, 270);
         setup[1] = ShownPip(0, 0, 0, 0, 2);     // no size yet
         setup[2] = ShownPip(0, 0, 300, 400, 3); // portrait
-        Designer d = StartOn(setup);
+        Designer d = StartOnSlotOne(setup);
         TfrmQuorvel& w = *d.window;
         auto* lock = Control<QCheckBox>(w, "CheckManterProporcao");
         QCOMPARE(lock->text(), QStringLiteral("Manter proporção"));
@@ -314,7 +296,7 @@ private slots:
         setup[0] = ShownPip(100, 100, 480, 270);
         for (const bool on : {true, false}) {
             {
-                Designer d = StartOn(setup);
+                Designer d = StartOnSlotOne(setup);
                 auto* lock = Control<QCheckBox>(*d.window, "CheckManterProporcao");
                 QCOMPARE(lock->isChecked(), !on); // as the last run left it
                 lock->click();
@@ -324,7 +306,7 @@ private slots:
                          .contains(on ? QByteArray("KeepProportions=1")
                                       : QByteArray("KeepProportions=0")),
                      FileBytes(SettingsFile()).constData());
-            Designer again = StartOn(setup);
+            Designer again = StartOnSlotOne(setup);
             QCOMPARE(Control<QCheckBox>(*again.window, "CheckManterProporcao")->isChecked(), on);
             // The lock read from the file holds on the preview's handles too: a drag of the
             // right edge changes the height.
@@ -355,7 +337,7 @@ private slots:
         QFETCH(QPoint, drag);
         TPipSetup setup = InitialPipSetup();
         setup[0] = ShownPip(100, 100, 480, 270);
-        Designer d = StartOn(setup);
+        Designer d = StartOnSlotOne(setup);
         TfrmQuorvel& w = *d.window;
         EditOverlay* overlay = w.Overlay();
         const QPoint from = overlay->ToWidget(QPointF(handleX, handleY)).toPoint();

@@ -59,10 +59,6 @@ struct HandoffValues {
     int set = 1;
 };
 
-const TPipEntry& Entry(const TPipSetup& s, int pip) {
-    return s[static_cast<std::size_t>(pip - 1)];
-}
-
 QStringList Captions(const PropertyGrid* grid) {
     QStringList captions;
     for (int row = 0; row < grid->RowCount(); ++row) {
@@ -98,35 +94,6 @@ void CloseNextModalBox(QString* text) {
         }
     });
     poll->start(20);
-}
-
-// The first accessible object under `root` (itself included) with that name, depth first.
-QAccessibleInterface* FindAccessible(QAccessibleInterface* root, const QString& name,
-                                     int depth = 0) {
-    if (root == nullptr || depth > 40) {
-        return nullptr;
-    }
-    if (root->text(QAccessible::Name) == name) {
-        return root;
-    }
-    for (int i = 0; i < root->childCount(); ++i) {
-        if (QAccessibleInterface* found = FindAccessible(root->child(i), name, depth + 1)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-// Does the named accessible action of the object with that name, as a screen reader would.
-bool DoAccessible(QWidget* window, const QString& name, const QString& action) {
-    QAccessibleInterface* target =
-        FindAccessible(QAccessible::queryAccessibleInterface(window), name);
-    if (target == nullptr || target->actionInterface() == nullptr ||
-        !target->actionInterface()->actionNames().contains(action)) {
-        return false;
-    }
-    target->actionInterface()->doAction(action);
-    return true;
 }
 
 } // namespace
@@ -310,21 +277,21 @@ private slots:
         const int clickedPicker = Control<QComboBox>(w, "ComboPIPType")->currentIndex();
         QTest::mouseClick(Control(w, "Button1"), Qt::LeftButton);
         QVERIFY(Bytes(w.Struct()) != clicked);
-        QVERIFY(DoAccessible(&w, Control(w, "Button4")->text(), toggle));
+        QVERIFY(DoAccessible(&w, {Control(w, "Button4")->text()}, toggle));
         QCOMPARE(Bytes(w.Struct()), clicked);
         QCOMPARE(Control<QComboBox>(w, "ComboPIPType")->currentIndex(), clickedPicker);
         // A tile opens its slot.
-        QVERIFY(DoAccessible(&w, QStringLiteral("PIP C"), toggle));
+        QVERIFY(DoAccessible(&w, {QStringLiteral("PIP C")}, toggle));
         QCOMPARE(w.ButtonIndex(), 3);
 
         // The "Editar" menu, the right-click menus of the grid and the adjustment panel.
         QVERIFY(!w.Overlay()->Options().grid);
-        QVERIFY(DoAccessible(&w, QStringLiteral("Mostrar grade"), press));
+        QVERIFY(DoAccessible(&w, {QStringLiteral("Mostrar grade")}, press));
         QVERIFY(w.Overlay()->Options().grid);
-        QVERIFY(DoAccessible(&w, QStringLiteral("20"), press));
+        QVERIFY(DoAccessible(&w, {QStringLiteral("20")}, press));
         QCOMPARE(w.FatorAjuste(), 20);
         const QByteArray beforeCrop = Bytes(w.Struct());
-        QVERIFY(DoAccessible(&w, QStringLiteral("50% Direita"), press));
+        QVERIFY(DoAccessible(&w, {QStringLiteral("50% Direita")}, press));
         QVERIFY(Bytes(w.Struct()) != beforeCrop);
         // "Editar" itself opens its menu, which runs a loop of its own: it is closed from there.
         auto* menu = w.findChild<QMenu*>(QStringLiteral("MenuEditar"));
@@ -334,7 +301,7 @@ private slots:
             opened = true;
             QTimer::singleShot(0, menu, &QMenu::close);
         });
-        QVERIFY(DoAccessible(&w, QStringLiteral("Editar"), press));
+        QVERIFY(DoAccessible(&w, {QStringLiteral("Editar")}, press));
         QTRY_VERIFY(opened);
     }
 
@@ -736,7 +703,7 @@ private slots:
                 QStringLiteral("PIP 2: Sem sinal (arquivo não encontrado)")));
 
             // "Mostrar estatísticas" through the accessibility interface, as a click would.
-            QVERIFY(DoAccessible(&w, QStringLiteral("Mostrar estatísticas"), press));
+            QVERIFY(DoAccessible(&w, {QStringLiteral("Mostrar estatísticas")}, press));
             QVERIFY(w.StatisticsLine()->isVisible());
             const QString line = w.StatisticsLine()->text();
             QVERIFY2(line.startsWith(QStringLiteral("Prévia: 59,9 quadros/s · perdidos 0 · vídeo "
