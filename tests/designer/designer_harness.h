@@ -151,6 +151,20 @@ T* Control(const TfrmQuorvel& w, const char* name) {
     return control;
 }
 
+// The window's child of that class and name once it is shown (a dialog opened without a loop of
+// its own); null after kWaitMs.
+template <typename T>
+T* WaitForShown(const TfrmQuorvel& w, const char* name) {
+    T* found = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            found = w.findChild<T*>(QString::fromLatin1(name));
+            return found != nullptr && found->isVisible();
+        },
+        kWaitMs);
+    return found;
+}
+
 // PIP n (1 to 4) of a record.
 inline const TPipEntry& Entry(const TPipSetup& s, int pip) {
     return s[static_cast<std::size_t>(pip - 1)];

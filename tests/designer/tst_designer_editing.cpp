@@ -36,18 +36,6 @@ QByteArray FileBytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The message box of that name, once it is open.
-QMessageBox* WaitForBox(const TfrmQuorvel& w, const char* name) {
-    QMessageBox* box = nullptr;
-    (void)QTest::qWaitFor(
-        [&] {
-            box = w.findChild<QMessageBox*>(QString::fromLatin1(name));
-            return box != nullptr && box->isVisible();
-        },
-        kWaitMs);
-    return box;
-}
-
 void Click(QMessageBox* box, const char* buttonName) {
     auto* button = box->findChild<QPushButton*>(QString::fromLatin1(buttonName));
     QVERIFY(button != nullptr);
@@ -370,7 +358,7 @@ private slots:
 
         // Every slot's PIP 2 takes this place after a confirmation naming the six files.
         w.findChild<QAction*>(QStringLiteral("AcaoAplicarEmTodos"))->trigger();
-        QMessageBox* box = WaitForBox(w, "AplicarEmTodos");
+        QMessageBox* box = WaitForShown<QMessageBox>(w, "AplicarEmTodos");
         QVERIFY(box != nullptr);
         for (int slot = 1; slot <= 6; ++slot) {
             QVERIFY(box->text().contains(TemplateFileName(slot, 1, kFullHd)));
@@ -404,7 +392,7 @@ private slots:
         const QByteArray onDisk = FileBytes(SlotPath(1));
 
         QTest::mouseClick(Control(w, "ButtonAplicar"), Qt::LeftButton);
-        QMessageBox* box = WaitForBox(w, "VerificacaoSalvar");
+        QMessageBox* box = WaitForShown<QMessageBox>(w, "VerificacaoSalvar");
         QVERIFY(box != nullptr);
         for (const char* expected :
              {"PIP 1: tamanho 0 x 270", "PIP 2: recorte (-10, 0)",
@@ -418,7 +406,7 @@ private slots:
         QVERIFY(d.link->sent.empty());
 
         QTest::mouseClick(Control(w, "ButtonAplicar"), Qt::LeftButton);
-        box = WaitForBox(w, "VerificacaoSalvar");
+        box = WaitForShown<QMessageBox>(w, "VerificacaoSalvar");
         QVERIFY(box != nullptr);
         Control<QComboBox>(w, "ComboPIPType")->setCurrentIndex(2);
         Click(box, "SalvarAssimMesmo");

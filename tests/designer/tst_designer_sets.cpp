@@ -44,22 +44,9 @@ QStringList Templates() {
     return QDir(StreviaDataFolder()).entryList(QDir::Files);
 }
 
-// The dialog of that class and name, once it is shown.
-template <typename T>
-T* WaitFor(const TfrmQuorvel& w, const char* name) {
-    T* found = nullptr;
-    (void)QTest::qWaitFor(
-        [&] {
-            found = w.findChild<T*>(QString::fromLatin1(name));
-            return found != nullptr && found->isVisible();
-        },
-        kWaitMs);
-    return found;
-}
-
 // Reads the message the window shows, closes it and waits until it is gone.
 QString TakeMessage(const TfrmQuorvel& w) {
-    auto* box = WaitFor<QMessageBox>(w, "QuorvelMessage");
+    auto* box = WaitForShown<QMessageBox>(w, "QuorvelMessage");
     if (box == nullptr) {
         return {};
     }
@@ -144,7 +131,7 @@ private slots:
 
         // A size typed wrong: said so, nothing written.
         QVERIFY(PressByCaption(&w, caption));
-        auto* ask = WaitFor<QInputDialog>(w, "ConverterFormato");
+        auto* ask = WaitForShown<QInputDialog>(w, "ConverterFormato");
         QVERIFY(ask != nullptr);
         QVERIFY(ask->comboBoxItems().contains(QStringLiteral("1280x720")));
         QVERIFY(ask->comboBoxItems().contains(QStringLiteral("3840x2160")));
@@ -156,7 +143,7 @@ private slots:
 
         // The current size: nothing to do.
         QVERIFY(PressByCaption(&w, caption));
-        ask = WaitFor<QInputDialog>(w, "ConverterFormato");
+        ask = WaitForShown<QInputDialog>(w, "ConverterFormato");
         QVERIFY(ask != nullptr);
         ask->setTextValue(QStringLiteral("1920x1080"));
         ask->accept();
@@ -164,11 +151,11 @@ private slots:
 
         // 1280x720: the question names both files and the one that exists; then they are written.
         QVERIFY(PressByCaption(&w, caption));
-        ask = WaitFor<QInputDialog>(w, "ConverterFormato");
+        ask = WaitForShown<QInputDialog>(w, "ConverterFormato");
         QVERIFY(ask != nullptr);
         ask->setTextValue(QStringLiteral("1280x720"));
         ask->accept();
-        auto* box = WaitFor<QMessageBox>(w, "ConverterModelos");
+        auto* box = WaitForShown<QMessageBox>(w, "ConverterModelos");
         QVERIFY(box != nullptr);
         QVERIFY2(box->text().contains(TemplateFileName(1, 1, kHd) + u'\n'),
                  qPrintable(box->text()));
@@ -198,7 +185,7 @@ private slots:
 
         QVERIFY(w.findChild<QAction*>(QStringLiteral("AcaoExportarConjunto")) != nullptr);
         QVERIFY(PressByCaption(&w, QStringLiteral("Exportar conjunto...")));
-        auto* save = WaitFor<QFileDialog>(w, "ArquivoExportarConjunto");
+        auto* save = WaitForShown<QFileDialog>(w, "ArquivoExportarConjunto");
         QVERIFY(save != nullptr);
         Choose(save, setFile);
         const QString exported = TakeMessage(w);
@@ -214,10 +201,10 @@ private slots:
         QTest::mouseClick(Control(w, "Button4"), Qt::LeftButton); // an edit on screen
         QVERIFY(Bytes(w.Struct()) != first);
         QVERIFY(PressByCaption(&w, QStringLiteral("Importar conjunto...")));
-        auto* open = WaitFor<QFileDialog>(w, "ArquivoImportarConjunto");
+        auto* open = WaitForShown<QFileDialog>(w, "ArquivoImportarConjunto");
         QVERIFY(open != nullptr);
         Choose(open, setFile);
-        auto* box = WaitFor<QMessageBox>(w, "ImportarModelos");
+        auto* box = WaitForShown<QMessageBox>(w, "ImportarModelos");
         QVERIFY(box != nullptr);
         QVERIFY(box->text().contains(TemplateFileName(1, 1, kFullHd) + u'\n'));
         QVERIFY(box->text().contains(TemplateFileName(2, 1, kFullHd) +
@@ -238,7 +225,7 @@ private slots:
         bad.close();
         const QStringList before = Templates();
         QVERIFY(PressByCaption(&w, QStringLiteral("Importar conjunto...")));
-        open = WaitFor<QFileDialog>(w, "ArquivoImportarConjunto");
+        open = WaitForShown<QFileDialog>(w, "ArquivoImportarConjunto");
         QVERIFY(open != nullptr);
         Choose(open, setFile);
         QVERIFY(TakeMessage(w).contains(QStringLiteral("made by a newer Quorvel")));
