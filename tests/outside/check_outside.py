@@ -28,6 +28,10 @@ CAPTION = "Ensaio"
 TITLE = "Quorvel - " + CAPTION
 TEMPLATE = "PIPTemplate_1280x720 _3.DAT"
 failures = []
+MENU_ITEMS = ["Trazer para a frente", "Enviar para trás", "Trocar entradas com o PIP 3",
+              "PIP 2", "Alinhar à esquerda", "Centralizar na vertical", "Distribuir na horizontal",
+              "Mesma altura", "Converter modelos para outro formato...", "Exportar conjunto...",
+              "Importar conjunto..."]
 
 
 def check(condition, what):
@@ -140,6 +144,16 @@ def one_run(label, home, sim_log, by_actions):
         swap = find(edit, "Trocar com o PIP 2") if edit is not None else None
         check(None not in (tile, preset, edit, save, grid, swap),
               "%s: every control and the menu items are found by their captions" % label)
+        if by_actions:
+            # The editing commands, each with its press action, in the menu and its submenus.
+            for caption in MENU_ITEMS:
+                node = find(edit, caption) if edit is not None else None
+                offered = [] if node is None else [node.queryAction().getName(i).lower()
+                                                   for i in range(node.queryAction().nActions)]
+                check("press" in offered, "%r is found and can be pressed" % caption)
+            proportion = find(window, "Manter proporção")
+            check(proportion is not None and proportion.getRoleName() == "check box",
+                  "the check box \"Manter proporção\" is found by its caption")
         if None in (tile, preset, edit, save, grid, swap):
             return None, None
         if by_actions:
