@@ -31,6 +31,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // Only a click or a key is looked at: other events also come while the selector is being
+        // destroyed, when it may no longer be asked for its view.
+        if (event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::KeyPress) {
+            return false;
+        }
         QAbstractItemView* view = m_combo->view();
         QModelIndex chosen;
         if (event->type() == QEvent::MouseButtonRelease && watched == view->viewport()) {
