@@ -4,6 +4,7 @@
 // operations of core and storage to the controls; the preview, the switcher link and the settings
 // store come in through their interfaces, so the window runs without any of them.
 
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QString>
 
@@ -130,6 +131,13 @@ private:
     void BuildMenus();
     void BuildEditing();
     QMenu* BuildEditMenu();
+    // Where an editing command's keys act: anywhere in the window, or while the preview has the
+    // focus (so that the grid and the lists keep their arrow keys and Tab).
+    enum class KeyScope { Window, Preview };
+    // A command of the "Editar" menu or one of its submenus, found by its object name.
+    QAction* AddEditAction(QMenu* into, const QString& name, const QString& caption,
+                           std::function<void()> run, const QKeySequence& keys = {},
+                           KeyScope scope = KeyScope::Preview);
 
     // Start-up and shutdown (frm_quorvel.cpp).
     void FormCreate();
@@ -171,8 +179,6 @@ private:
     // The open set as a whole: converted to another video size, exported to one file, imported
     // from one (frm_quorvel_sets.cpp). The workflow plans and writes; here the operator chooses,
     // is asked and told.
-    QAction* AddSetAction(QMenu* menu, const char* name, const QString& caption,
-                          void (TfrmQuorvel::*handler)());
     void AskConvertSet();
     void ConvertSetTo(const QString& typed);
     void AskExportSet();

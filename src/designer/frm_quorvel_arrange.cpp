@@ -106,57 +106,35 @@ QString PipList(const std::vector<int>& pips) {
 } // namespace
 
 void TfrmQuorvel::BuildArrangeMenu(QMenu* editMenu) {
-    // Both submenus go with the other editing commands, before the overlay options.
-    QAction* before = nullptr;
-    const QList<QAction*> existing = editMenu->actions();
-    for (qsizetype i = 0; i < existing.size(); ++i) {
-        if (existing[i]->objectName() == QLatin1String("AcaoAreasSeguras")) {
-            before = i > 0 && existing[i - 1]->isSeparator() ? existing[i - 1] : existing[i];
-            break;
-        }
-    }
-
-    auto* also = new QMenu(QStringLiteral("Selecionar também"), editMenu);
+    QMenu* also = editMenu->addMenu(QStringLiteral("Selecionar também"));
     also->setObjectName(QStringLiteral("MenuSelecionarTambem"));
     for (int pip = 1; pip <= static_cast<int>(kPipCount); ++pip) {
-        QAction* action = also->addAction(QStringLiteral("PIP %1").arg(pip));
-        action->setObjectName(QStringLiteral("AcaoSelecionarTambemPIP%1").arg(pip));
-        action->setCheckable(true);
         // The check mark follows the selection, which ToggleInSelection may refuse to change.
-        connect(action, &QAction::triggered, this, [this, pip] { ToggleInSelection(pip); });
+        QAction* action = AddEditAction(also, QStringLiteral("AcaoSelecionarTambemPIP%1").arg(pip),
+                                        QStringLiteral("PIP %1").arg(pip),
+                                        [this, pip] { ToggleInSelection(pip); });
+        action->setCheckable(true);
         m_alsoSelectActions[static_cast<std::size_t>(pip - 1)] = action;
     }
 
-    m_arrangeMenu = new QMenu(QStringLiteral("Alinhar e distribuir"), editMenu);
+    m_arrangeMenu = editMenu->addMenu(QStringLiteral("Alinhar e distribuir"));
     m_arrangeMenu->setObjectName(QStringLiteral("MenuAlinhar"));
     // Says what the commands act on, and why some are off.
     m_selectionNote = m_arrangeMenu->addAction(QString());
     m_selectionNote->setObjectName(QStringLiteral("AcaoSelecaoAtual"));
     m_selectionNote->setEnabled(false);
     m_arrangeMenu->addSeparator();
-    QStringList keys;
     for (const ArrangeItem& item : kArrangeItems) {
         if (item.command == ArrangeCommand::DistributeHorizontal ||
             item.command == ArrangeCommand::SameWidth) {
             m_arrangeMenu->addSeparator();
         }
         const ArrangeCommand command = item.command;
-        QAction* action = m_arrangeMenu->addAction(QString::fromUtf8(item.caption), this,
-                                                   [this, command] { ArrangeSelection(command); });
-        action->setObjectName(QString::fromLatin1(item.name));
-        action->setShortcut(QKeySequence(item.keys));
-        action->setShortcutContext(Qt::WidgetShortcut);
-        m_overlay->addAction(action);
+        QAction* action = AddEditAction(
+            m_arrangeMenu, QString::fromLatin1(item.name), QString::fromUtf8(item.caption),
+            [this, command] { ArrangeSelection(command); }, QKeySequence(item.keys));
         m_arrangeActions.emplace_back(action, command);
-        keys << action->text() + QStringLiteral(": ") +
-                    action->shortcut().toString(QKeySequence::NativeText);
     }
-
-    editMenu->insertSeparator(before); // before nothing: at the end
-    editMenu->insertMenu(before, also);
-    editMenu->insertMenu(before, m_arrangeMenu);
-    // The Editar button's tooltip lists the menu's own keys; these are in a submenu.
-    m_editButton->setToolTip(m_editButton->toolTip() + u'\n' + keys.join(u'\n'));
 
     connect(m_overlay, &EditOverlay::selectionToggled, this, &TfrmQuorvel::ToggleInSelection);
     connect(m_overlay, &EditOverlay::selectionChanged, this, &TfrmQuorvel::UpdateArrangeActions);

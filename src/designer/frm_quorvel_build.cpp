@@ -499,29 +499,59 @@ void TfrmQuorvel::BuildEditing() {
     SetAccessibleContextMenu(m_overlay, m_editMenu);
 }
 
+QAction* TfrmQuorvel::AddEditAction(QMenu* into, const QString& name, const QString& caption,
+                                    std::function<void()> run, const QKeySequence& keys,
+                                    KeyScope scope) {
+    QAction* action = into->addAction(caption, this, std::move(run));
+    action->setObjectName(name);
+    if (!keys.isEmpty()) {
+        action->setShortcut(keys);
+        if (scope == KeyScope::Window) {
+            // A text editor with the focus keeps its own Ctrl+Z, Ctrl+C, Ctrl+V.
+            action->setShortcutContext(Qt::WindowShortcut);
+            addAction(action);
+        } else {
+            action->setShortcutContext(Qt::WidgetShortcut);
+            m_overlay->addAction(action);
+        }
+    }
+    return action;
+}
+
+namespace {
+
+// "Caption: keys" for every command with keys, submenus included but `skip`, in menu order.
+void CollectKeys(const QMenu* menu, const QMenu* skip, QStringList& keys) {
+    for (QAction* action : menu->actions()) {
+        if (const QMenu* sub = action->menu()) {
+            if (sub != skip) {
+                CollectKeys(sub, skip, keys);
+            }
+        } else if (!action->shortcut().isEmpty()) {
+            keys << action->text() + QStringLiteral(": ") +
+                        action->shortcut().toString(QKeySequence::NativeText);
+        }
+    }
+}
+
+} // namespace
+
 QMenu* TfrmQuorvel::BuildEditMenu() {
     auto* menu = new QMenu(QStringLiteral("Editar"), this);
     menu->setObjectName(QStringLiteral("MenuEditar"));
-    // Window-wide shortcuts; a text editor with the focus keeps its own Ctrl+Z, Ctrl+C, Ctrl+V.
     auto windowAction = [&](const char* name, const QString& caption, const QKeySequence& keys,
-                            auto slot) {
-        QAction* action = menu->addAction(caption, this, slot);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setShortcut(keys);
-        action->setShortcutContext(Qt::WindowShortcut);
-        addAction(action);
-        return action;
+                            void (TfrmQuorvel::*slot)()) {
+        return AddEditAction(
+            menu, QString::fromLatin1(name), caption, [this, slot] { (this->*slot)(); }, keys,
+            KeyScope::Window);
     };
-    // Editing keys act while the preview has the focus, so that the grid and the lists keep
-    // their arrow keys and Tab.
     auto previewAction = [&](QMenu* into, const char* name, const QString& caption,
-                             const QKeySequence& keys, auto slot) {
-        QAction* action = into->addAction(caption, this, slot);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setShortcut(keys);
-        action->setShortcutContext(Qt::WidgetShortcut);
-        m_overlay->addAction(action);
-        return action;
+                             const QKeySequence& keys, std::function<void()> run) {
+        return AddEditAction(into, QString::fromLatin1(name), caption, std::move(run), keys);
+    };
+    auto plainAction = [&](const char* name, const QString& caption, void (TfrmQuorvel::*slot)()) {
+        return AddEditAction(menu, QString::fromLatin1(name), caption,
+                             [this, slot] { (this->*slot)(); });
     };
 
     m_undoAction = windowAction("AcaoDesfazer", QStringLiteral("Desfazer"), QKeySequence::Undo,
@@ -533,17 +563,15 @@ QMenu* TfrmQuorvel::BuildEditMenu() {
                  QKeySequence::Copy, &TfrmQuorvel::CopyPipLook);
     m_pasteAction = windowAction("AcaoColar", QStringLiteral("Colar no PIP selecionado"),
                                  QKeySequence::Paste, &TfrmQuorvel::PastePipLook);
-    QAction* all =
-        menu->addAction(QStringLiteral("Aplicar a posição deste PIP aos seis modelos..."), this,
-                        &TfrmQuorvel::AskApplyGeometryToAllSlots);
-    all->setObjectName(QStringLiteral("AcaoAplicarEmTodos"));
-    AddSetAction(menu, "AcaoConverterFormato",
-                 QStringLiteral("Converter modelos para outro formato..."),
-                 &TfrmQuorvel::AskConvertSet);
-    AddSetAction(menu, "AcaoExportarConjunto", QStringLiteral("Exportar conjunto..."),
-                 &TfrmQuorvel::AskExportSet);
-    AddSetAction(menu, "AcaoImportarConjunto", QStringLiteral("Importar conjunto..."),
-                 &TfrmQuorvel::AskImportSet);
+    plainAction("AcaoAplicarEmTodos",
+                QStringLiteral("Aplicar a posição deste PIP aos seis modelos..."),
+                &TfrmQuorvel::AskApplyGeometryToAllSlots);
+    plainAction("AcaoConverterFormato", QStringLiteral("Converter modelos para outro formato..."),
+                &TfrmQuorvel::AskConvertSet);
+    plainAction("AcaoExportarConjunto", QStringLiteral("Exportar conjunto..."),
+                &TfrmQuorvel::AskExportSet);
+    plainAction("AcaoImportarConjunto", QStringLiteral("Importar conjunto..."),
+                &TfrmQuorvel::AskImportSet);
     menu->addSeparator();
 
     previewAction(menu, "AcaoProximoPIP", QStringLiteral("Próximo PIP"), QKeySequence(Qt::Key_Tab),
@@ -581,6 +609,8 @@ QMenu* TfrmQuorvel::BuildEditMenu() {
                   [this] { ZoomByKey(-1); });
     menu->addSeparator();
     BuildOrderMenu(menu);
+    menu->addSeparator();
+    BuildArrangeMenu(menu); // "Selecionar também", "Alinhar e distribuir"
     // "=" is "+" without Shift on most keyboards.
     QAction* plain = new QAction(m_overlay);
     plain->setShortcut(QKeySequence(Qt::Key_Equal));
@@ -618,17 +648,11 @@ QMenu* TfrmQuorvel::BuildEditMenu() {
     toggle("AcaoEstatisticas", QStringLiteral("Mostrar estatísticas"), m_bShowStatistics,
            [this](bool on) { ShowStatistics(on); });
 
-    // The keys, where the operator looks for them.
+    // The keys, where the operator looks for them; the arrows of "Mover" in one line.
     QStringList keys;
-    for (QAction* action : menu->actions()) {
-        if (!action->shortcut().isEmpty()) {
-            keys << action->text() + QStringLiteral(": ") +
-                        action->shortcut().toString(QKeySequence::NativeText);
-        }
-    }
+    CollectKeys(menu, move, keys);
     m_editButton->setToolTip(QStringLiteral("Editar\n") + keys.join(u'\n') +
                              QStringLiteral("\nSetas: mover (Shift: 10 passos)"));
-    BuildArrangeMenu(menu); // "Selecionar também", "Alinhar e distribuir"; adds its keys
     UpdateEditActions();
     return menu;
 }

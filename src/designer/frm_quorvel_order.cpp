@@ -9,35 +9,24 @@
 namespace quorvel {
 
 void TfrmQuorvel::BuildOrderMenu(QMenu* menu) {
-    auto previewAction = [&](QMenu* into, const QString& name, const QString& caption,
-                             const QKeySequence& keys, auto slot) {
-        QAction* action = into->addAction(caption, this, slot);
-        action->setObjectName(name);
-        if (!keys.isEmpty()) {
-            action->setShortcut(keys);
-            action->setShortcutContext(Qt::WidgetShortcut);
-            m_overlay->addAction(action);
-        }
-        return action;
-    };
-    m_forwardAction = previewAction(
+    m_forwardAction = AddEditAction(
         menu, QStringLiteral("AcaoTrazerParaFrente"), QStringLiteral("Trazer para a frente"),
-        QKeySequence(Qt::CTRL | Qt::Key_BracketRight), [this] { MovePipInOrder(true); });
-    m_backwardAction = previewAction(
+        [this] { MovePipInOrder(true); }, QKeySequence(Qt::CTRL | Qt::Key_BracketRight));
+    m_backwardAction = AddEditAction(
         menu, QStringLiteral("AcaoEnviarParaTras"), QStringLiteral("Enviar para trás"),
-        QKeySequence(Qt::CTRL | Qt::Key_BracketLeft), [this] { MovePipInOrder(false); });
+        [this] { MovePipInOrder(false); }, QKeySequence(Qt::CTRL | Qt::Key_BracketLeft));
     QMenu* swap = menu->addMenu(QStringLiteral("Trocar com outro PIP"));
     swap->setObjectName(QStringLiteral("MenuTrocarPIP"));
     QMenu* inputs = menu->addMenu(QStringLiteral("Trocar entradas com outro PIP"));
     inputs->setObjectName(QStringLiteral("MenuTrocarEntradas"));
     for (int pip = 1; pip <= static_cast<int>(kPipCount); ++pip) {
         const QString n = QString::number(pip);
-        m_swapActions[static_cast<std::size_t>(pip - 1)] = previewAction(
-            swap, QStringLiteral("AcaoTrocarPIP") + n, QStringLiteral("Trocar com o PIP ") + n, {},
+        m_swapActions[static_cast<std::size_t>(pip - 1)] = AddEditAction(
+            swap, QStringLiteral("AcaoTrocarPIP") + n, QStringLiteral("Trocar com o PIP ") + n,
             [this, pip] { SwapSelectedPipWith(pip, false); });
         m_swapInputActions[static_cast<std::size_t>(pip - 1)] =
-            previewAction(inputs, QStringLiteral("AcaoTrocarEntradas") + n,
-                          QStringLiteral("Trocar entradas com o PIP ") + n, {},
+            AddEditAction(inputs, QStringLiteral("AcaoTrocarEntradas") + n,
+                          QStringLiteral("Trocar entradas com o PIP ") + n,
                           [this, pip] { SwapSelectedPipWith(pip, true); });
     }
     UpdateOrderActions();

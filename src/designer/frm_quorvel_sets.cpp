@@ -76,13 +76,6 @@ void ChooseSetFile(QWidget* parent, const char* name, const QString& caption,
 
 } // namespace
 
-QAction* TfrmQuorvel::AddSetAction(QMenu* menu, const char* name, const QString& caption,
-                                   void (TfrmQuorvel::*handler)()) {
-    QAction* action = menu->addAction(caption, this, handler);
-    action->setObjectName(QString::fromLatin1(name));
-    return action;
-}
-
 void TfrmQuorvel::AskConvertSet() {
     if (!VideoSizeKnownOrSay()) {
         return; // the templates to convert are named after the video size
