@@ -141,11 +141,25 @@ bool LoadTemplateFile(const QString& fileName, TPipSetup& setup) {
     return LoadTemplatePath(StreviaDataFolder() + fileName, setup);
 }
 
-void SaveTemplatePath(const QString& path, std::span<const TPipEntry> setup) {
+QByteArray TemplateBytes(std::span<const TPipEntry> setup) {
     qsizetype size = 0;
     const auto bytes = ToBytes(setup, size);
-    SaveTemplateBytes(path,
-                      QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), size));
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), size);
+}
+
+TPipSetup TemplateSetup(const QByteArray& bytes) {
+    const QByteArray whole = bytes.leftJustified(static_cast<qsizetype>(kPipSetupSize), '\0', true);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(whole.constData());
+    TPipSetup setup = InitialPipSetup();
+    for (std::size_t i = 0; i < kPipCount; ++i) {
+        setup[i] = EntryFromBytes(
+            std::span<const std::uint8_t, kPipEntrySize>(data + i * kPipEntrySize, kPipEntrySize));
+    }
+    return setup;
+}
+
+void SaveTemplatePath(const QString& path, std::span<const TPipEntry> setup) {
+    SaveTemplateBytes(path, TemplateBytes(setup));
 }
 
 void SaveTemplateBytes(const QString& path, const QByteArray& bytes) {

@@ -38,6 +38,9 @@ bool LoadTemplatePath(const QString& path, TPipSetup& setup);
 // TemplateSaveError and leaves the old file intact when the save fails.
 void SaveTemplateFile(const QString& fileName, std::span<const TPipEntry> setup);
 void SaveTemplatePath(const QString& path, std::span<const TPipEntry> setup);
+// A record as a template file's bytes, and back (bytes short of a whole template read as zeros).
+QByteArray TemplateBytes(std::span<const TPipEntry> setup);
+TPipSetup TemplateSetup(const QByteArray& bytes);
 // The same save for a template's bytes exactly as they are (a template read from a file or carried
 // in a set file), so that a copy is the same file byte for byte.
 void SaveTemplateBytes(const QString& path, const QByteArray& bytes);

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <span>
 #include <tuple>
 
 #include "core/scale_layout.h"
@@ -30,49 +29,6 @@ constexpr int kMaxSide = 999999; // six digits, as a size is typed
 
 QString Shown(const QString& path) {
     return QDir::toNativeSeparators(path);
-}
-
-// The layout a template's bytes hold; bytes short of a whole template read as zeros.
-TPipSetup SetupFromBytes(const QByteArray& bytes) {
-    const QByteArray whole = bytes.leftJustified(static_cast<qsizetype>(kPipSetupSize), '\0', true);
-    TPipSetup setup = InitialPipSetup();
-    const auto* data = reinterpret_cast<const std::uint8_t*>(whole.constData());
-    for (std::size_t i = 0; i < kPipCount; ++i) {
-        setup[i] = EntryFromBytes(
-            std::span<const std::uint8_t, kPipEntrySize>(data + i * kPipEntrySize, kPipEntrySize));
-    }
-    return setup;
-}
-
-QByteArray BytesFromSetup(const TPipSetup& setup) {
-    QByteArray bytes(static_cast<qsizetype>(kPipSetupSize), '\0');
-    auto* data = reinterpret_cast<std::uint8_t*>(bytes.data());
-    for (std::size_t i = 0; i < kPipCount; ++i) {
-        EntryToBytes(setup[i], std::span<std::uint8_t, kPipEntrySize>(data + i * kPipEntrySize,
-                                                                      kPipEntrySize));
-    }
-    return bytes;
-}
-
-// A whole template only: a file of another length is not one the designer or the switcher wrote.
-QString ReadWholeTemplate(const QString& path, QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return QStringLiteral("cannot read the template \"%1\": %2")
-            .arg(Shown(path), file.errorString());
-    }
-    if (file.size() != static_cast<qint64>(kPipSetupSize)) {
-        return QStringLiteral("\"%1\" is not a whole template (%2 bytes, not %3)")
-            .arg(Shown(path))
-            .arg(file.size())
-            .arg(kPipSetupSize);
-    }
-    bytes = file.readAll();
-    if (bytes.size() != static_cast<qsizetype>(kPipSetupSize)) {
-        return QStringLiteral("cannot read the template \"%1\": %2")
-            .arg(Shown(path), file.errorString());
-    }
-    return {};
 }
 
 QByteArray JsonString(const QString& text) {
@@ -166,7 +122,7 @@ QString ReadTemplate(const QJsonValue& value, int index, int set, SetTemplate& t
     }
     t.bytes = decoded.decoded;
     const QJsonObject layout =
-        QJsonDocument::fromJson(LayoutToJson(SetupFromBytes(t.bytes))).object();
+        QJsonDocument::fromJson(LayoutToJson(TemplateSetup(t.bytes))).object();
     if (WithoutFileNames(object.value(QLatin1String("layout"))) != WithoutFileNames(layout)) {
         return where + QStringLiteral("\"layout\" does not agree with \"bytes\" (the bytes are "
                                       "what is written; edit neither by hand)");
@@ -195,6 +151,26 @@ QString ReadSetFile(const QString& path, QByteArray& json) {
 }
 
 } // namespace
+
+QString ReadWholeTemplate(const QString& path, QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QStringLiteral("cannot read the template \"%1\": %2")
+            .arg(Shown(path), file.errorString());
+    }
+    if (file.size() != static_cast<qint64>(kPipSetupSize)) {
+        return QStringLiteral("\"%1\" is not a whole template (%2 bytes, not %3)")
+            .arg(Shown(path))
+            .arg(file.size())
+            .arg(kPipSetupSize);
+    }
+    bytes = file.readAll();
+    if (bytes.size() != static_cast<qsizetype>(kPipSetupSize)) {
+        return QStringLiteral("cannot read the template \"%1\": %2")
+            .arg(Shown(path), file.errorString());
+    }
+    return {};
+}
 
 std::optional<VideoSize> ParseVideoSize(const QString& text) {
     static const QRegularExpression pattern(QStringLiteral("^(\\d{1,6})[xX](\\d{1,6})$"));
@@ -268,10 +244,10 @@ TemplatePlan PlanScaleSet(const QString& folder, int set, VideoSize from, VideoS
         if (const QString error = ReadWholeTemplate(source, bytes); !error.isEmpty()) {
             return {{}, error};
         }
-        TPipSetup setup = SetupFromBytes(bytes);
+        TPipSetup setup = TemplateSetup(bytes);
         ScaleLayout(setup, from, to);
         PlannedTemplate target{slot, to, dir.filePath(TemplateFileName(slot, set, to)), false,
-                               BytesFromSetup(setup)};
+                               TemplateBytes(setup)};
         target.exists = QFileInfo::exists(target.path);
         plan.files.push_back(std::move(target));
     }
@@ -335,7 +311,7 @@ QByteArray TemplateSetToJson(const TemplateSet& set) {
         out += ",\n      \"slot\": " + QByteArray::number(t.slot);
         out += ",\n      \"file\": " + JsonString(TemplateFileName(t.slot, set.set, t.video));
         out += ",\n      \"layout\": " +
-               IndentedLayout(LayoutToJson(SetupFromBytes(t.bytes)), "      ");
+               IndentedLayout(LayoutToJson(TemplateSetup(t.bytes)), "      ");
         out += ",\n      \"bytes\": \"" + t.bytes.toBase64() + "\"\n    }";
     }
     out += "\n  ]\n}\n";

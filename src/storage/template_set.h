@@ -32,6 +32,10 @@ inline constexpr int kMaxTemplateSet = 26;
 // "1920x1080" -> 1920 x 1080; nothing for anything else (both numbers positive, at most 6 digits).
 std::optional<VideoSize> ParseVideoSize(const QString& text);
 
+// Reads a template file that must be a whole template (a file of another length is not one the
+// designer or the switcher wrote). Returns an error line naming the file, or nothing.
+QString ReadWholeTemplate(const QString& path, QByteArray& bytes);
+
 // One template file to write.
 struct PlannedTemplate {
     int slot = 0;

@@ -147,15 +147,14 @@ int RequireFromTo(const QCommandLineParser& parser, VideoSize& from, VideoSize& 
 
 // A whole template only: a file of another length is not one the switcher wrote.
 int ReadWholeTemplate(const QString& path, TPipSetup& setup) {
-    if (const int rc = ReadTemplate(path, setup); rc != kExitOk) {
-        return rc;
+    if (!QFileInfo(path).isFile()) {
+        return Fail(QStringLiteral("no template file at \"%1\"").arg(path));
     }
-    if (QFileInfo(path).size() != static_cast<qint64>(kPipSetupSize)) {
-        return Fail(QStringLiteral("\"%1\" is not a whole template (%2 bytes, not %3)")
-                        .arg(path)
-                        .arg(QFileInfo(path).size())
-                        .arg(kPipSetupSize));
+    QByteArray bytes;
+    if (const QString error = quorvel::ReadWholeTemplate(path, bytes); !error.isEmpty()) {
+        return Fail(error);
     }
+    setup = TemplateSetup(bytes);
     return kExitOk;
 }
 

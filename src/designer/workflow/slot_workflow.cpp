@@ -4,7 +4,6 @@
 #include <QFileInfo>
 
 #include <exception>
-#include <span>
 
 #include "link/switcher_link.h"
 #include "storage/template_file.h"
@@ -193,10 +192,8 @@ SlotOutcome SlotWorkflow::WritePlan(const TemplatePlan& plan) {
             break;
         }
         // The switcher reads the templates of its own video size only.
-        if (f.video == m_video && f.bytes.size() >= static_cast<qsizetype>(kPipEntrySize)) {
-            const TPipEntry first = EntryFromBytes(std::span<const std::uint8_t, kPipEntrySize>(
-                reinterpret_cast<const std::uint8_t*>(f.bytes.constData()), kPipEntrySize));
-            if (!Notify(f.slot, first.PIPType)) {
+        if (f.video == m_video) {
+            if (!Notify(f.slot, TemplateSetup(f.bytes)[0].PIPType)) {
                 untold << QStringLiteral("PIP ") + QChar(u'A' + (f.slot - 1));
             }
         }
