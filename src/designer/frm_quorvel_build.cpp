@@ -148,7 +148,7 @@ QWidget* TfrmQuorvel::BuildTopBar() {
     m_tileGroup->setExclusive(true);
     for (int slot = 1; slot <= 6; ++slot) {
         auto* tile = new QToolButton(gpPIP);
-        const QString hint = QStringLiteral("PIP ") + QChar(u'A' + (slot - 1));
+        const QString hint = SlotCaption(slot);
         tile->setObjectName(QStringLiteral("ButPIP%1").arg(slot));
         tile->setProperty("tag", slot);
         tile->setCheckable(true);

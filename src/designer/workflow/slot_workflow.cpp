@@ -19,7 +19,20 @@ QString VideoUnknownText() {
                           "prévia mostrar a imagem do programa e tente de novo.");
 }
 
+// The templates were written (`done`: "salvos" or "gravados"), but the switcher was not told of
+// the `untold` slots: their layout picture names no switcher layout.
+SlotOutcome UntoldNote(const QString& done, const QStringList& untold) {
+    return {SlotOutcome::Kind::Note,
+            QStringLiteral("Os modelos foram %1, mas o switcher não foi avisado de %2: escolha a "
+                           "imagem do layout desses modelos e salve de novo.")
+                .arg(done, untold.join(QStringLiteral(", ")))};
+}
+
 } // namespace
+
+QString SlotCaption(int slot) {
+    return QStringLiteral("PIP ") + QChar(u'A' + (slot - 1));
+}
 
 void CopyPlace(const TPipEntry& from, TPipEntry& to) {
     to.PosX = from.PosX;
@@ -123,17 +136,14 @@ SlotOutcome SlotWorkflow::ApplyPlaceToAllSlots(int pip) {
             continue;
         }
         if (!Notify(slot, setup[0].PIPType)) {
-            untold << QStringLiteral("PIP ") + QChar(u'A' + (slot - 1));
+            untold << SlotCaption(slot);
         }
     }
     if (!failures.isEmpty()) {
         return {SlotOutcome::Kind::Error, failures.join(u'\n')};
     }
     if (!untold.isEmpty()) {
-        return {SlotOutcome::Kind::Note,
-                QStringLiteral("Os modelos foram salvos, mas o switcher não foi avisado de %1: "
-                               "escolha a imagem do layout desses modelos e salve de novo.")
-                    .arg(untold.join(QStringLiteral(", ")))};
+        return UntoldNote(QStringLiteral("salvos"), untold);
     }
     return {};
 }
@@ -194,7 +204,7 @@ SlotOutcome SlotWorkflow::WritePlan(const TemplatePlan& plan) {
         // The switcher reads the templates of its own video size only.
         if (f.video == m_video) {
             if (!Notify(f.slot, TemplateSetup(f.bytes)[0].PIPType)) {
-                untold << QStringLiteral("PIP ") + QChar(u'A' + (f.slot - 1));
+                untold << SlotCaption(f.slot);
             }
         }
     }
@@ -206,10 +216,7 @@ SlotOutcome SlotWorkflow::WritePlan(const TemplatePlan& plan) {
                     .arg(plan.files.size())};
     }
     if (!untold.isEmpty()) {
-        return {SlotOutcome::Kind::Note,
-                QStringLiteral("Os modelos foram gravados, mas o switcher não foi avisado de %1: "
-                               "escolha a imagem do layout desses modelos e salve de novo.")
-                    .arg(untold.join(QStringLiteral(", ")))};
+        return UntoldNote(QStringLiteral("gravados"), untold);
     }
     return {SlotOutcome::Kind::Done,
             QStringLiteral("Modelos gravados: %1.").arg(result.written.size())};

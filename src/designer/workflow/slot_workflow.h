@@ -107,6 +107,9 @@ private:
     SwitcherLink* m_link = nullptr;
 };
 
+// A slot as the operator knows it: "PIP A" to "PIP F" for 1 to 6.
+QString SlotCaption(int slot);
+
 // Copies the place and size of `from` into `to`, and nothing else.
 void CopyPlace(const TPipEntry& from, TPipEntry& to);
 
