@@ -37,15 +37,6 @@ bool IsVertical(const QString& property) {
     return property == u"PosY" || property == u"Height";
 }
 
-int RowOf(const PropertyGrid& grid, const QString& property) {
-    for (int row = 0; row < grid.RowCount(); ++row) {
-        if (grid.RowPropertyName(row) == property) {
-            return row;
-        }
-    }
-    return -1;
-}
-
 } // namespace
 
 QWidget* TfrmQuorvel::BuildEntryControls(QWidget* parent) {
@@ -133,7 +124,8 @@ void TfrmQuorvel::GridValueTextEdited(int row, const QString& text) {
         const int aspectWidth = sized ? width : kDefaultAspectWidth;
         const int aspectHeight = sized ? height : kDefaultAspectHeight;
         const bool typedWidth = property == u"Width";
-        otherRow = RowOf(*grid, typedWidth ? QStringLiteral("Height") : QStringLiteral("Width"));
+        otherRow =
+            grid->RowOfProperty(typedWidth ? QStringLiteral("Height") : QStringLiteral("Width"));
         other = typedWidth ? MulDiv64(*typed.value, aspectHeight, aspectWidth)
                            : MulDiv64(*typed.value, aspectWidth, aspectHeight);
         if (other < std::numeric_limits<std::int32_t>::min() ||

@@ -141,11 +141,9 @@ void TfrmQuorvel::cxEditRepository1ButtonItem1PropertiesButtonClick(int row) {
             [this, property](const QString& chosen) {
                 const QString path = QDir::toNativeSeparators(chosen);
                 // The grid may have been rebuilt meanwhile: find the row by its property.
-                for (int r = 0; r < cxRTTIInspector1->RowCount(); ++r) {
-                    if (cxRTTIInspector1->RowPropertyName(r) == property) {
-                        cxRTTIInspector1->SetFocusedRow(r);
-                        cxRTTIInspector1->SetRowValueText(r, path);
-                    }
+                if (const int r = cxRTTIInspector1->RowOfProperty(property); r >= 0) {
+                    cxRTTIInspector1->SetFocusedRow(r);
+                    cxRTTIInspector1->SetRowValueText(r, path);
                 }
                 m_sDefaultFolder = FolderPart(path);
             });

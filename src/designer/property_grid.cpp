@@ -485,6 +485,15 @@ QString PropertyGrid::RowPropertyName(int row) const {
                                   : QString();
 }
 
+int PropertyGrid::RowOfProperty(const QString& name) const {
+    for (int row = 0; row < RowCount(); ++row) {
+        if (RowPropertyName(row) == name) {
+            return row;
+        }
+    }
+    return -1;
+}
+
 QString PropertyGrid::RowCaption(int row) const {
     return m_model->ValidRow(row) ? m_model->Row(row).caption : QString();
 }

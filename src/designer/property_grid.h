@@ -44,6 +44,7 @@ public:
 
     int RowCount() const;
     QString RowPropertyName(int row) const;
+    int RowOfProperty(const QString& name) const; // -1 when no row shows it
     QString RowCaption(int row) const;
     void SetRowCaption(int row, const QString& caption);
     RowEditor RowEditorKind(int row) const;
